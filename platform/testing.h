@@ -1,0 +1,83 @@
+// The test seam: lets a test run the whole program in-process and headless, through the real
+// window procedure, device and frame. Inert until SeamEnable(); the shipped program never calls it.
+//
+// Supports: scripted messages delivered when a number of frames have been presented; a hook after
+// every Present; relative pointer motion; a virtual performance counter and millisecond clock
+// (or no counter at all); failing the n-th call of a named platform operation; capturing and
+// answering message boxes; a log of device calls with their arguments; the presented frames read
+// back as pixels; the desktop display mode the host reports.
+// Does NOT support: real time, several programs in one process at once.
+#pragma once
+
+#include "win32.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SeamMessageBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+    int answer;
+};
+
+struct SeamCall {
+    std::string name;
+    std::vector<double> args;
+};
+
+// A frame read back from the device, top row first, 4 bytes a pixel in the order R, G, B, A.
+struct SeamImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::uint32_t Pixel(int x, int y) const; // 0xRRGGBB
+};
+
+// Turns the seam on and forgets every script, fault, answer and log of an earlier use. The clock
+// becomes virtual: the counter runs at 1,000,000 ticks a second from 0, the millisecond clock
+// from 0, and neither moves unless a test moves it.
+void SeamEnable();
+bool SeamEnabled();
+
+// Input
+void SeamPostAtFrame(int frame, UINT message, WPARAM wParam, LPARAM lParam);
+void SeamKeyDownAtFrame(int frame, int virtualKey);
+void SeamKeyUpAtFrame(int frame, int virtualKey);
+void SeamOnPresent(std::function<void(int framesPresented)> hook);
+void SeamMoveMouse(int dx, int dy);
+HWND SeamProgramWindow(); // the live window of the class the program registered, or none
+
+// Clock
+void SeamSetNoPerformanceCounter(bool none);
+void SeamAdvanceClock(double seconds);
+void SeamSetSecondsPerFrame(double seconds); // the clock moves by this at every Present
+void SeamSetMilliseconds(std::uint32_t milliseconds);
+
+// Faults: the n-th call (1-based) of the point fails; points are named after the operation
+// ("Direct3DCreate8", "RegisterClassExA", "CreateWindowExA", "GetAdapterDisplayMode",
+// "CreateDevice.hardware", "CreateDevice.software", "CreateVertexBuffer", "Lock",
+// "D3DXCreateFont", "D3DXCreateTextureFromFileExA", "DestroyWindow", "UnregisterClassA",
+// "GetDisplayMode", "CreateImageSurface", "GetFrontBuffer", "LockRect", "SetWindowPos").
+void SeamFailCall(const char *point, int nth = 1);
+int SeamCallCount(const char *point);
+
+// Message boxes: answered from this list in order, then IDOK (IDYES for a yes/no box).
+void SeamAnswerMessageBoxes(std::vector<int> answers);
+const std::vector<SeamMessageBox> &SeamMessageBoxes();
+
+// Device calls, in order, with numeric arguments (pointers as 0 or 1, matrices as 16 floats).
+const std::vector<SeamCall> &SeamDeviceLog();
+void SeamClearDeviceLog();
+
+// Frames
+int SeamFramesPresented();
+void SeamKeepPresentedFrames(bool keep); // read every presented frame back (slow); default off
+const SeamImage &SeamLastPresentedFrame(); // empty unless kept
+SeamImage SeamReadFrontBuffer();          // the frame presented last, at the back buffer's size
+
+// The desktop mode the host reports while the seam is on (default 1024 x 768, 32 bits).
+void SeamSetDesktopMode(int width, int height, int bitsPerPixel);
