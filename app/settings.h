@@ -1,0 +1,26 @@
+// The start-up settings, read once from data/init.txt.
+#pragma once
+
+#include "platform/crt.h"
+
+#include <cstdint>
+#include <cstdio>
+
+struct AppSettings {
+    std::int32_t width = 800;
+    std::int32_t height = 600;
+    std::int32_t colorbit = 16;
+    std::uint8_t fullscreen = 1;
+    std::int32_t english = 1;
+    std::int32_t synchronization = 0;
+    std::int32_t multisample = 0;
+};
+
+extern AppSettings g_settings;
+
+// Fills g_settings from data/init.txt; true when the full-screen question is to be asked.
+bool LoadSettings();
+
+// Reads the next line of file into line and splits it into key and value (each size bytes);
+// false when nothing could be read any more.
+bool ReadSettingLine(char *line, std::FILE *file, char *key, char *value, int size);
