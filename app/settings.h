@@ -21,6 +21,10 @@ extern AppSettings g_settings;
 // Fills g_settings from data/init.txt; true when the full-screen question is to be asked.
 bool LoadSettings();
 
+// The number a setting value stands for: an optional sign, then decimal digits; 0 when no digit
+// follows. Values beyond the int32 range saturate at its limits.
+std::int32_t ParseSettingNumber(const char *text);
+
 // Reads the next line of file into line and splits it into key and value (each size bytes);
 // false when nothing could be read any more.
 bool ReadSettingLine(char *line, std::FILE *file, char *key, char *value, int size);

@@ -1,0 +1,51 @@
+# Installs the Debian packages Quorvane needs, by name, only those missing.
+# Sourced by scripts/run and scripts/test: qv_install_packages PACKAGE...
+qv_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+qv_install_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    qv_say "Installing ${#missing[@]} missing Debian package(s): ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "error: packages are missing (${missing[*]}) and this user is not root and has no sudo." >&2
+            echo "       Install them as root: apt-get install ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libjpeg-dev libfreetype-dev
+    libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
+QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick)
+QV_TEST_PACKAGES=(libgtest-dev)
+
+# Configures and builds into $1 with the CMake options that follow.
+qv_build() {
+    local dir=$1
+    shift
+    qv_say "Building into $dir"
+    cmake -S "$QV_ROOT" -B "$QV_ROOT/$dir" -G Ninja "$@" >/dev/null || return 1
+    cmake --build "$QV_ROOT/$dir" -j "$(nproc)"
+}
+
+# True when an X server or a Wayland compositor answers.
+qv_have_display() {
+    if [ -n "${WAYLAND_DISPLAY:-}" ] && [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/$WAYLAND_DISPLAY" ]; then
+        return 0
+    fi
+    [ -n "${DISPLAY:-}" ] && command -v xdpyinfo >/dev/null 2>&1 && xdpyinfo >/dev/null 2>&1 && return 0
+    [ -n "${DISPLAY:-}" ] && ! command -v xdpyinfo >/dev/null 2>&1 && return 0
+    return 1
+}

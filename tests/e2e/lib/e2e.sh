@@ -1,0 +1,83 @@
+# Shared steps of the end-to-end tests: a private Xvfb, a scratch working directory with the
+# program's data, the program started in it, and checks on its windows.
+# Usage in a test: . "$QV_ROOT/tests/e2e/lib/e2e.sh"; e2e_begin "$@"
+set -euo pipefail
+
+e2e_begin() {
+    QV_EXE=$1
+    QV_ROOT=$2
+    . "$QV_ROOT/scripts/xvfb.sh"
+    E2E_WORK=$(mktemp -d)
+    mkdir -p "$E2E_WORK/data"
+    cp "$QV_ROOT/data/mars.JPG" "$E2E_WORK/data/"
+    trap e2e_end EXIT
+    qv_xvfb_start "${E2E_SCREEN:-1024x768x24}"
+}
+
+e2e_end() {
+    local rc=$?
+    if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+        kill "$E2E_PID" 2>/dev/null || true
+    fi
+    qv_xvfb_stop
+    [ $rc -ne 0 ] && [ -f "$E2E_WORK/stderr" ] && { echo "--- program stderr:"; cat "$E2E_WORK/stderr"; }
+    rm -rf "$E2E_WORK"
+    exit $rc
+}
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program.
+e2e_start() {
+    rm -f "$E2E_WORK/data/init.txt"
+    if [ $# -gt 0 ]; then
+        printf '%s\n' "$@" >"$E2E_WORK/data/init.txt"
+    fi
+    (cd "$E2E_WORK" && exec "$QV_EXE") 2>"$E2E_WORK/stderr" &
+    E2E_PID=$!
+}
+
+# e2e_window: waits for the visible "Quorvane" window, focuses it and prints its id.
+e2e_window() {
+    local id
+    id=$(qv_wait_window Quorvane "${1:-20}") || e2e_fail "no visible Quorvane window"
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    echo "$id"
+}
+
+# e2e_geometry ID: prints "X Y W H" of the window's inside, in screen pixels.
+e2e_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# e2e_wait_exit SECONDS: waits for the program to end and prints its exit code.
+e2e_wait_exit() {
+    local deadline=$((SECONDS + ${1:-20}))
+    while kill -0 "$E2E_PID" 2>/dev/null; do
+        [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end"
+        sleep 0.1
+    done
+    local rc=0
+    wait "$E2E_PID" || rc=$?
+    E2E_PID=
+    echo "$rc"
+}
+
+# e2e_wait_new_window OLD_ID: waits until a visible Quorvane window other than OLD_ID exists.
+e2e_wait_new_window() {
+    local old=$1 deadline=$((SECONDS + 20)) id
+    while [ $SECONDS -lt $deadline ]; do
+        id=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | grep -vx "$old" | head -n 1) || true
+        if [ -n "$id" ]; then
+            xdotool windowfocus --sync "$id" 2>/dev/null || true
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+    e2e_fail "no new Quorvane window after $old"
+}
