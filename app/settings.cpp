@@ -8,9 +8,18 @@ AppSettings g_settings;
 namespace {
 
 // Letter values: only the first character counts, so whole words (yes, no) may be written.
-bool IsYes(char c) { return c == 'A' || c == 'a' || c == 'Y' || c == 'y'; }
-bool IsNo(char c) { return c == 'N' || c == 'n'; }
-bool IsAsk(char c) { return c == 'M' || c == 'm'; }
+bool IsYes(char c)
+{
+    return c == 'A' || c == 'a' || c == 'Y' || c == 'y';
+}
+bool IsNo(char c)
+{
+    return c == 'N' || c == 'n';
+}
+bool IsAsk(char c)
+{
+    return c == 'M' || c == 'm';
+}
 
 } // namespace
 

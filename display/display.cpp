@@ -17,66 +17,60 @@ namespace {
 
 const char kClassName[] = "DX";
 
-// A failure message in both languages; caption and icon may differ between them.
+// A failure message as shown in one language.
+struct MessageText {
+    const char *text;
+    const char *caption;
+    UINT icon;
+};
+
 struct DisplayMessage {
-    const char *english;
-    const char *slovak;
-    const char *englishCaption;
-    const char *slovakCaption;
-    UINT englishIcon;
-    UINT slovakIcon;
+    MessageText english;
+    MessageText slovak;
 };
 
 const DisplayMessage kNoDirect3D = {
-    "Couldn't initialize Direct3D\nMake sure you have DirectX 8.1 or later installed.",
-    "Nemozem inicializovat DX8.1\nPravdepodobne DX8.1 nie je spravne nainstalovany",
-    "Error",
-    "Error",
-    MB_ICONERROR,
-    MB_ICONERROR};
-const DisplayMessage kNoClass = {"Failed To Register The Window Class.",
-                                 "Chyba pri registracii triedy okna.",
-                                 "ERROR",
-                                 "ERROR",
-                                 MB_ICONERROR,
-                                 MB_ICONERROR};
-const DisplayMessage kNoWindow = {"Window Creation Error.", "Chyba pri tvorbe okna.",
-                                  "ERROR",                  "ERROR",
-                                  MB_ICONEXCLAMATION,       MB_ICONEXCLAMATION};
-const DisplayMessage kNoDisplayMode = {"Error in GetAdapterDisplayMode.",
-                                       "Error in GetAdapterDisplayMode.",
-                                       "ERROR",
-                                       "ERROR",
-                                       MB_ICONEXCLAMATION,
-                                       MB_ICONEXCLAMATION};
+    {"Couldn't initialize Direct3D\nMake sure you have DirectX 8.1 or later installed.", "Error",
+     MB_ICONERROR},
+    {"Nemozem inicializovat DX8.1\nPravdepodobne DX8.1 nie je spravne nainstalovany", "Error",
+     MB_ICONERROR},
+};
+const DisplayMessage kNoClass = {
+    {"Failed To Register The Window Class.", "ERROR", MB_ICONERROR},
+    {"Chyba pri registracii triedy okna.", "ERROR", MB_ICONERROR},
+};
+const DisplayMessage kNoWindow = {
+    {"Window Creation Error.", "ERROR", MB_ICONEXCLAMATION},
+    {"Chyba pri tvorbe okna.", "ERROR", MB_ICONEXCLAMATION},
+};
+const DisplayMessage kNoDisplayMode = {
+    {"Error in GetAdapterDisplayMode.", "ERROR", MB_ICONEXCLAMATION},
+    {"Error in GetAdapterDisplayMode.", "ERROR", MB_ICONEXCLAMATION},
+};
 const DisplayMessage kNoDevice = {
-    "Couldn't create Direct3D device interface.",
-    "Nemozem vytvorit rozhranie pre kreslenie.\r\nPravdepodobne zariadenie nepodporuje "
-    "pozadovane rozlisenie a rezim.\r\nCreat IDirect3DDevice8 fail.",
-    "Error",
-    "ERROR",
-    MB_ICONERROR,
-    MB_ICONEXCLAMATION};
-const DisplayMessage kNoScene = {"Couldn't initialize scene.", "Chyba pri vytvarani sceny.",
-                                 "ERROR",                      "ERROR",
-                                 MB_ICONEXCLAMATION,           MB_ICONEXCLAMATION};
-const DisplayMessage kWindowNotDestroyed = {"Error: hWnd.",        "Chyba: hWnd.",
-                                            "ERROR",               "ERROR",
-                                            MB_ICONINFORMATION,    MB_ICONINFORMATION};
-const DisplayMessage kClassNotUnregistered = {"Couldn't unregister window class",
-                                              "Nejde odregistrovat okno.",
-                                              "ERROR",
-                                              "ERROR",
-                                              MB_ICONINFORMATION,
-                                              MB_ICONINFORMATION};
+    {"Couldn't create Direct3D device interface.", "Error", MB_ICONERROR},
+    {"Nemozem vytvorit rozhranie pre kreslenie.\r\nPravdepodobne zariadenie nepodporuje "
+     "pozadovane rozlisenie a rezim.\r\nCreat IDirect3DDevice8 fail.",
+     "ERROR", MB_ICONEXCLAMATION},
+};
+const DisplayMessage kNoScene = {
+    {"Couldn't initialize scene.", "ERROR", MB_ICONEXCLAMATION},
+    {"Chyba pri vytvarani sceny.", "ERROR", MB_ICONEXCLAMATION},
+};
+const DisplayMessage kWindowNotDestroyed = {
+    {"Error: hWnd.", "ERROR", MB_ICONINFORMATION},
+    {"Chyba: hWnd.", "ERROR", MB_ICONINFORMATION},
+};
+const DisplayMessage kClassNotUnregistered = {
+    {"Couldn't unregister window class", "ERROR", MB_ICONINFORMATION},
+    {"Nejde odregistrovat okno.", "ERROR", MB_ICONINFORMATION},
+};
 
 // The language is the one selected when the box comes up, so Ctrl+L during a run counts.
 void ShowMessage(const DisplayMessage &message)
 {
-    const bool english = g_settings.english != 0;
-    MessageBoxA(nullptr, english ? message.english : message.slovak,
-                english ? message.englishCaption : message.slovakCaption,
-                MB_OK | (english ? message.englishIcon : message.slovakIcon));
+    const MessageText &shown = g_settings.english != 0 ? message.english : message.slovak;
+    MessageBoxA(nullptr, shown.text, shown.caption, MB_OK | shown.icon);
 }
 
 bool Fail(const DisplayMessage &message)
@@ -129,9 +123,9 @@ bool CreateDisplay(const char *title, std::int32_t width, std::int32_t height,
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
     const int outerWidth = outer.right - outer.left;
     const int outerHeight = outer.bottom - outer.top;
-    g_hWnd = CreateWindowExA(0, kClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                             CW_USEDEFAULT, outerWidth, outerHeight, nullptr, nullptr, g_hInstance,
-                             nullptr);
+    g_hWnd =
+        CreateWindowExA(0, kClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        outerWidth, outerHeight, nullptr, nullptr, g_hInstance, nullptr);
     if (g_hWnd == nullptr)
         return Fail(kNoWindow);
 
@@ -172,8 +166,7 @@ bool CreateDisplay(const char *title, std::int32_t width, std::int32_t height,
     }
 
     if (FAILED(g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_hWnd,
-                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                   &g_device))) {
+                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &g_device))) {
         if (g_device != nullptr) {
             g_device->Release();
             g_device = nullptr;
