@@ -1,0 +1,68 @@
+#include "overlay/bmp_file.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+void Put16(std::uint8_t *at, std::uint16_t value)
+{
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Put32(std::uint8_t *at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+bool BmpMeasure(std::uint32_t width, std::uint32_t height, std::uint32_t *rowLength,
+                std::uint32_t *imageSize)
+{
+    std::uint64_t row = (3ull * width + 3ull) & ~3ull;
+    std::uint64_t image = row * height;
+    const std::uint64_t headers = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
+    if (image > std::numeric_limits<std::uint32_t>::max() - headers)
+        return false;
+    *rowLength = static_cast<std::uint32_t>(row);
+    *imageSize = static_cast<std::uint32_t>(image);
+    return true;
+}
+
+void BmpFillHeaders(std::uint32_t width, std::uint32_t height, std::uint32_t imageSize,
+                    std::uint8_t fileHeader[kBmpFileHeaderBytes],
+                    std::uint8_t infoHeader[kBmpInfoHeaderBytes])
+{
+    const std::uint32_t offBits = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
+    std::memset(fileHeader, 0, kBmpFileHeaderBytes);
+    Put16(fileHeader + 0, 0x4D42);
+    Put32(fileHeader + 2, offBits + imageSize);
+    Put32(fileHeader + 10, offBits);
+
+    std::memset(infoHeader, 0, kBmpInfoHeaderBytes);
+    Put32(infoHeader + 0, kBmpInfoHeaderBytes);
+    Put32(infoHeader + 4, width);
+    Put32(infoHeader + 8, height);
+    Put16(infoHeader + 12, 1);
+    Put16(infoHeader + 14, 24);
+    Put32(infoHeader + 20, imageSize);
+}
+
+void BmpConvertRows(const std::uint8_t *bits, std::int32_t pitch, std::uint32_t width,
+                    std::uint32_t height, std::uint32_t rowLength, std::uint8_t *out)
+{
+    for (std::uint32_t i = 0; i < height; ++i) {
+        const std::uint8_t *source = bits + static_cast<std::ptrdiff_t>(height - 1 - i) * pitch;
+        std::uint8_t *target = out + static_cast<std::size_t>(i) * rowLength;
+        for (std::uint32_t j = 0; j < width; ++j) {
+            target[3 * j + 0] = source[4 * j + 0];
+            target[3 * j + 1] = source[4 * j + 1];
+            target[3 * j + 2] = source[4 * j + 2];
+        }
+        std::memset(target + 3 * static_cast<std::size_t>(width), 0,
+                    rowLength - 3 * static_cast<std::size_t>(width));
+    }
+}

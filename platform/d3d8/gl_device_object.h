@@ -1,0 +1,119 @@
+// The device object: one GL 3.3 core context on the device window, the back and front buffers,
+// the emulated fixed-function pipeline, and the resources made on it. Its methods are spread over
+// the gl_device_*.cpp files by concern (life, states, drawing, presentation).
+#pragma once
+
+#include "d3d8.h"
+#include "gl_framebuffers.h"
+#include "gl_pipeline.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+class GlTextRenderer;
+class GlVertexBuffer;
+class GlTexture;
+
+// A resource that lives in the device's context. When the device goes first, it is orphaned: its
+// GL objects are deleted and its calls fail from then on.
+class GlDeviceChild {
+  public:
+    virtual void Orphan() = 0;
+
+  protected:
+    ~GlDeviceChild() = default;
+};
+
+// What CreateDevice settled on, after checking the present parameters.
+struct GlDeviceSetup {
+    SDL_Window *window;
+    HWND presentWindow;
+    D3DPRESENT_PARAMETERS parameters; // with the back-buffer size filled in
+    GlBufferFormats formats;
+};
+
+class GlDevice final : public IDirect3DDevice8 {
+  public:
+    // Makes the context and buffers; on failure *device is null and the result says why.
+    static HRESULT Create(IDirect3D8 *owner, const GlDeviceSetup &setup, GlDevice **device);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT GetDisplayMode(D3DDISPLAYMODE *mode) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8 **buffer) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                               IDirect3DSurface8 **surface) override;
+    HRESULT GetFrontBuffer(IDirect3DSurface8 *destination) override;
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                 DWORD value) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL8 *material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8 *light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8 *texture) override;
+
+    HRESULT Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, UINT stride) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT Present(const RECT *source, const RECT *destination, HWND overrideWindow,
+                    const RGNDATA *dirtyRegion) override;
+
+    // For the resources, the texture loader and the font.
+    void MakeCurrent();
+    int MaxTextureSize() const { return m_maxTextureSize; }
+    void Adopt(GlDeviceChild *child) { m_children.insert(child); }
+    void Forget(GlDeviceChild *child);
+    GlPipeline &Pipeline() { return m_pipeline; }
+    const GlFramebuffers &Buffers() const { return m_buffers; }
+    GlTextRenderer &Text();
+    // The GL framebuffer the scene draws into, bound again after anything that rebinds.
+    void BindRenderTarget();
+
+  private:
+    GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup);
+    ~GlDevice() override;
+    HRESULT Start();
+
+    SeamImage ReadPresented();
+    bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
+    void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
+
+    ULONG m_refs = 1;
+    IDirect3D8 *m_owner;
+    GlDeviceSetup m_setup;
+    SDL_GLContext m_context = nullptr;
+    bool m_fullScreen = false;
+    bool m_modeChanged = false;
+    int m_maxTextureSize = 0;
+    GlFramebuffers m_buffers;
+    GlPipeline m_pipeline;
+    std::unique_ptr<GlTextRenderer> m_text;
+    std::set<GlDeviceChild *> m_children;
+
+    // Direct3D's view of the states, as GetRenderState reports them.
+    DWORD m_zEnable, m_fillMode, m_shadeMode, m_zWrite, m_cullMode, m_zFunc, m_lighting,
+        m_ambient;
+    DWORD m_colorOp = D3DTOP_MODULATE, m_colorArg1 = D3DTA_TEXTURE, m_colorArg2 = D3DTA_CURRENT;
+    DWORD m_minFilter = D3DTEXF_POINT, m_magFilter = D3DTEXF_POINT, m_mipFilter = D3DTEXF_NONE;
+    D3DMATRIX m_world, m_view, m_projection;
+
+    bool m_inScene = false;
+    GlVertexBuffer *m_stream = nullptr;
+    UINT m_streamStride = 0;
+    DWORD m_vertexShader = 0;
+    GlTexture *m_texture = nullptr;
+};

@@ -1,0 +1,166 @@
+#include "gl_framebuffers.h"
+
+#include <cstring>
+
+namespace {
+
+// Storage without glTexStorage2D, which a 3.3 context need not have.
+void GlAllocateImage(GLenum format, int width, int height)
+{
+    GLenum layout = format == GL_RGBA8 ? GL_RGBA : GL_RGB;
+    GLenum type = format == GL_RGB565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, layout, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+bool GlComplete(GLuint fbo, std::string *why)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+    *why = "the driver cannot render to this back-buffer/depth format pair (framebuffer status " +
+           std::to_string(status) + ")";
+    return false;
+}
+
+} // namespace
+
+bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &formats,
+                            std::string *why)
+{
+    m_width = width;
+    m_height = height;
+    m_samples = formats.samples;
+    m_back = 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    glGenTextures(2, m_image);
+    glGenFramebuffers(2, m_imageFbo);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, m_image[i]);
+        GlAllocateImage(formats.color, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_imageFbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_image[i], 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    if (formats.depth) {
+        glGenRenderbuffers(1, &m_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, formats.depth, width, height);
+    }
+    if (m_samples > 0) {
+        glGenRenderbuffers(1, &m_msColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, formats.color, width, height);
+        GLint given = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &given);
+        if (given != m_samples) {
+            *why = "the driver gives " + std::to_string(given) + " samples, not " +
+                   std::to_string(m_samples);
+            return false;
+        }
+        glGenFramebuffers(1, &m_msFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_msFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_msColor);
+        if (m_depth)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, formats.depthAttach, GL_RENDERBUFFER, m_depth);
+    } else if (m_depth) {
+        for (GLuint fbo : m_imageFbo) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, formats.depthAttach, GL_RENDERBUFFER, m_depth);
+        }
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        *why = "no video memory for the back buffer";
+        return false;
+    }
+    for (GLuint fbo : m_imageFbo) {
+        if (!GlComplete(fbo, why))
+            return false;
+    }
+    if (m_msFbo && !GlComplete(m_msFbo, why))
+        return false;
+
+    // The front buffer is black until the first Present.
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    for (GLuint fbo : m_imageFbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glClear(GL_COLOR_BUFFER_BIT | (m_depth && !m_msFbo ? GL_DEPTH_BUFFER_BIT : 0));
+    }
+    if (m_msFbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_msFbo);
+        glClear(GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, RenderTarget());
+    return true;
+}
+
+void GlFramebuffers::Destroy()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, m_imageFbo);
+    glDeleteTextures(2, m_image);
+    if (m_msFbo)
+        glDeleteFramebuffers(1, &m_msFbo);
+    if (m_msColor)
+        glDeleteRenderbuffers(1, &m_msColor);
+    if (m_depth)
+        glDeleteRenderbuffers(1, &m_depth);
+    *this = GlFramebuffers();
+}
+
+GLuint GlFramebuffers::RenderTarget() const { return m_msFbo ? m_msFbo : m_imageFbo[m_back]; }
+
+void GlFramebuffers::ResolveBack()
+{
+    if (!m_msFbo)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_imageFbo[m_back]);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+}
+
+std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height) const
+{
+    if (width == m_width && height == m_height)
+        return GlReadRgba(FrontImage(), width, height);
+    GLuint texture = 0;
+    GLuint fbo = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GlAllocateImage(GL_RGBA8, width, height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FrontImage());
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    std::vector<std::uint8_t> rgba = GlReadRgba(fbo, width, height);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &texture);
+    return rgba;
+}
+
+std::vector<std::uint8_t> GlReadRgba(GLuint fbo, int width, int height)
+{
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&topDown[y * row], &bottomUp[(height - 1 - y) * row], row);
+    return topDown;
+}

@@ -1,0 +1,54 @@
+// The back buffer and the front buffer: two single-sample colour images that swap roles at every
+// Present (so keeping the shown frame costs no copy), a depth buffer, and for multisampling one
+// multisampled target that Present resolves into the back image.
+#pragma once
+
+#include "testing.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GlBufferFormats {
+    GLenum color;          // sized colour format: GL_RGB565, GL_RGB8 or GL_RGBA8
+    GLenum depth;          // sized depth format, 0 for none
+    GLenum depthAttach;    // GL_DEPTH_ATTACHMENT or GL_DEPTH_STENCIL_ATTACHMENT
+    int samples;           // 0: no multisampling
+};
+
+class GlFramebuffers {
+  public:
+    // Needs the device's context current. False with the reason in *why.
+    bool Create(int width, int height, const GlBufferFormats &formats, std::string *why);
+    void Destroy();
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // The framebuffer the scene draws into.
+    GLuint RenderTarget() const;
+    // Makes the back image hold the finished frame (resolving multisampling).
+    void ResolveBack();
+    GLuint BackImage() const { return m_imageFbo[m_back]; }
+    GLuint FrontImage() const { return m_imageFbo[1 - m_back]; }
+    // After Present: the back image becomes the front buffer.
+    void Swap() { m_back = 1 - m_back; }
+
+    // The front buffer scaled (linearly) to width x height, RGBA, top row first.
+    std::vector<std::uint8_t> ReadFront(int width, int height) const;
+
+  private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_samples = 0;
+    GLuint m_image[2] = {0, 0};
+    GLuint m_imageFbo[2] = {0, 0};
+    GLuint m_depth = 0;
+    GLuint m_msColor = 0;
+    GLuint m_msFbo = 0;
+    int m_back = 0;
+};
+
+// Reads the colour of framebuffer fbo (width x height) as RGBA, top row first.
+std::vector<std::uint8_t> GlReadRgba(GLuint fbo, int width, int height);

@@ -1,0 +1,98 @@
+// The fixed-function pipeline the device emulates: one shader pair whose uniforms carry the
+// transforms, the lighting terms, the shade mode and the stage-0 colour op, plus the GL raster
+// state. States are cached: GL hears of a change only at the next draw, and only if it changed.
+#pragma once
+
+#include "d3d8.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+class GlPipeline {
+  public:
+    // Needs the device's context current.
+    bool Create(std::string *why);
+    void Destroy();
+
+    void SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX &matrix);
+    void SetMaterial(const D3DMATERIAL8 &material);
+    void SetLight(const D3DLIGHT8 &light);
+    void SetLightOn(bool on);
+    void SetLighting(bool on);
+    void SetAmbient(D3DCOLOR ambient);
+    void SetFlatShading(bool flat);
+    void SetDepthTest(bool on) { m_want.depthTest = on; }
+    void SetDepthFunc(D3DCMPFUNC func);
+    void SetDepthWrite(bool on) { m_want.depthWrite = on; }
+    void SetFillMode(D3DFILLMODE mode);
+    void SetCullMode(D3DCULL mode);
+    void SetColorOp(DWORD op, DWORD arg1, DWORD arg2);
+    void SetFilters(DWORD minFilter, DWORD magFilter, DWORD mipFilter);
+
+    // Brings GL up to date for a draw from vbo (FVF 0x112 at stride bytes) with texture (0: none,
+    // which samples white).
+    void Apply(GLuint vbo, unsigned stride, GLuint texture);
+
+    // Someone else changed GL state: the next Apply sets it again.
+    void ForgetGlState();
+    void ForgetDepthMask() { m_have.depthWrite = -1; }
+    // The buffer behind the vertex layout is gone.
+    void ForgetStream() { m_streamVbo = 0; }
+
+  private:
+    struct RasterState {
+        int depthTest = -1;
+        int depthFunc = -1;
+        int depthWrite = -1;
+        int fillMode = -1;
+        int cullMode = -1;
+        int program = -1;
+        int vao = -1;
+        int texture = -1;
+        int sampler = -1;
+    };
+
+    void UploadTransforms();
+    void UploadLighting();
+    void UploadStage();
+    void UpdateSampler();
+
+    GLuint m_program = 0;
+    GLuint m_vao = 0;
+    GLuint m_sampler = 0;
+    GLuint m_white = 0;
+    GLint m_uWvp = -1, m_uWv = -1, m_uLighting = -1, m_uBase = -1, m_uDiffuse = -1,
+          m_uToLight = -1, m_uAlpha = -1, m_uFlat = -1, m_uColorOp = -1, m_uArg1 = -1,
+          m_uArg2 = -1;
+
+    D3DMATRIX m_world{}, m_view{}, m_projection{};
+    D3DMATERIAL8 m_material{};
+    D3DLIGHT8 m_light{};
+    bool m_lightOn = false;
+    bool m_lighting = true;
+    D3DCOLOR m_ambient = 0;
+    bool m_flat = false;
+    DWORD m_colorOp = D3DTOP_MODULATE, m_arg1 = D3DTA_TEXTURE, m_arg2 = D3DTA_CURRENT;
+    DWORD m_minFilter = D3DTEXF_POINT, m_magFilter = D3DTEXF_POINT, m_mipFilter = D3DTEXF_NONE;
+
+    bool m_transformsDirty = true;
+    bool m_lightingDirty = true;
+    bool m_stageDirty = true;
+    bool m_samplerDirty = true;
+
+    struct WantedRaster {
+        bool depthTest = false;
+        GLenum depthFunc = GL_LEQUAL;
+        bool depthWrite = true;
+        GLenum fillMode = GL_FILL;
+        D3DCULL cullMode = D3DCULL_CCW;
+    } m_want;
+    RasterState m_have;
+
+    GLuint m_streamVbo = 0;
+    unsigned m_streamStride = 0;
+};
+
+// Direct3D's row-vector product a x b (a applied first).
+D3DMATRIX GlMultiply(const D3DMATRIX &a, const D3DMATRIX &b);

@@ -1,0 +1,35 @@
+// An image surface: A8R8G8B8 pixels in CPU memory, filled by GetFrontBuffer and read by locking.
+#pragma once
+
+#include "d3d8.h"
+
+#include <memory>
+
+class GlSurface final : public IDirect3DSurface8 {
+  public:
+    static HRESULT Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8 **surface);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDesc(D3DSURFACE_DESC *desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    UINT Width() const { return m_width; }
+    UINT Height() const { return m_height; }
+    bool Locked() const { return m_locked; }
+    BYTE *Pixels() { return m_pixels.get(); } // B, G, R, A; rows top first, 4 * width apart
+
+  private:
+    GlSurface(UINT width, UINT height, std::unique_ptr<BYTE[]> pixels)
+        : m_width(width), m_height(height), m_pixels(std::move(pixels))
+    {
+    }
+    ~GlSurface() override = default;
+
+    ULONG m_refs = 1;
+    UINT m_width;
+    UINT m_height;
+    std::unique_ptr<BYTE[]> m_pixels;
+    bool m_locked = false;
+};

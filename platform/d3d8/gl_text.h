@@ -1,0 +1,38 @@
+// Glyph coverage atlases and the text pass: its own tiny program and vertex array, blending
+// coverage x colour over the back buffer whatever the scene's states, which it leaves as found.
+#pragma once
+
+#include "gl_device.h"
+
+#include <epoxy/gl.h>
+
+#include <map>
+
+class GlTextRenderer {
+  public:
+    // All calls need the device's context current.
+    void Destroy();
+    unsigned CreateAtlas(int width, int height);
+    bool UpdateAtlas(unsigned atlas, int x, int y, int width, int height,
+                     const std::uint8_t *coverage);
+    void DestroyAtlas(unsigned atlas);
+    // Quads in back-buffer pixels (origin top-left) of a back buffer width x height.
+    HRESULT Draw(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
+                 const RECT &clip, int width, int height);
+
+  private:
+    struct Atlas {
+        GLuint name;
+        int width;
+        int height;
+    };
+
+    bool Prepare();
+
+    GLuint m_program = 0;
+    GLuint m_vao = 0;
+    GLuint m_vbo = 0;
+    GLint m_uColor = -1;
+    std::map<unsigned, Atlas> m_atlases;
+    unsigned m_next = 1;
+};

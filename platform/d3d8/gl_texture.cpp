@@ -1,0 +1,113 @@
+#include "gl_texture.h"
+
+#include "gl_device.h"
+#include "gl_report.h"
+#include "seam_internal.h"
+
+#include <algorithm>
+#include <new>
+
+HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
+                        const std::vector<GlTextureLevel> &levels, IDirect3DTexture8 **texture)
+{
+    if (!texture)
+        return GlRefuse(D3DERR_INVALIDCALL, "GlCreateTexture: no place for the texture");
+    *texture = nullptr;
+    if (!GlIsDevice(device))
+        return GlRefuse(D3DERR_INVALIDCALL, "GlCreateTexture: not a live device");
+    if (format != D3DFMT_R8G8B8 && format != D3DFMT_X8R8G8B8)
+        return GlRefuse(D3DERR_NOTAVAILABLE,
+                        "GlCreateTexture: unsupported format " + std::to_string(format));
+    GlDevice *owner = static_cast<GlDevice *>(device);
+    if (levels.empty() || levels[0].width < 1 || levels[0].height < 1 ||
+        levels[0].width > owner->MaxTextureSize() || levels[0].height > owner->MaxTextureSize())
+        return GlRefuse(D3DERR_INVALIDCALL, "GlCreateTexture: level 0 has an impossible size");
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const GlTextureLevel &level = levels[i];
+        const bool halved =
+            i == 0 || (level.width == std::max(1, levels[i - 1].width / 2) &&
+                       level.height == std::max(1, levels[i - 1].height / 2) &&
+                       (levels[i - 1].width > 1 || levels[i - 1].height > 1));
+        if (!halved || level.rgb.size() != static_cast<std::size_t>(level.width) * level.height * 3)
+            return GlRefuse(D3DERR_INVALIDCALL,
+                            "GlCreateTexture: level " + std::to_string(i) + " is malformed");
+    }
+
+    GlTexture *made = new (std::nothrow) GlTexture(owner, format);
+    if (!made)
+        return E_OUTOFMEMORY;
+    try {
+        for (const GlTextureLevel &level : levels)
+            made->m_sizes.push_back({level.width, level.height});
+    } catch (const std::bad_alloc &) {
+        delete made;
+        return E_OUTOFMEMORY;
+    }
+    owner->MakeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &made->m_name);
+    glBindTexture(GL_TEXTURE_2D, made->m_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum internal = format == D3DFMT_R8G8B8 ? GL_RGB8 : GL_RGBA8;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), internal, levels[i].width,
+                     levels[i].height, 0, GL_RGB, GL_UNSIGNED_BYTE, levels[i].rgb.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
+    const bool failed = glGetError() != GL_NO_ERROR;
+    owner->Pipeline().ForgetGlState(); // the texture binding of unit 0 changed
+    if (failed) {
+        glDeleteTextures(1, &made->m_name);
+        made->m_name = 0;
+        made->m_device = nullptr;
+        delete made;
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    owner->Adopt(made);
+    *texture = made;
+    return D3D_OK;
+}
+
+GlTexture::~GlTexture()
+{
+    if (m_device) {
+        m_device->MakeCurrent();
+        m_device->Forget(this);
+        glDeleteTextures(1, &m_name);
+    }
+}
+
+void GlTexture::Orphan()
+{
+    glDeleteTextures(1, &m_name);
+    m_name = 0;
+    m_device = nullptr;
+}
+
+ULONG GlTexture::AddRef() { return ++m_refs; }
+
+ULONG GlTexture::Release()
+{
+    if (--m_refs > 0)
+        return m_refs;
+    SeamLog("Release", {4});
+    delete this;
+    return 0;
+}
+
+HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc)
+{
+    if (!desc || level >= m_sizes.size())
+        return GlRefuse(D3DERR_INVALIDCALL, "GetLevelDesc: no such level");
+    const int bytes = m_format == D3DFMT_R8G8B8 ? 3 : 4;
+    desc->Format = m_format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = 0;
+    desc->Pool = D3DPOOL_DEFAULT;
+    desc->Size = static_cast<UINT>(m_sizes[level].width * m_sizes[level].height * bytes);
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->Width = static_cast<UINT>(m_sizes[level].width);
+    desc->Height = static_cast<UINT>(m_sizes[level].height);
+    return D3D_OK;
+}

@@ -1,0 +1,36 @@
+// A texture made from decoded levels (by the D3DX loader), sampled by stage 0.
+#pragma once
+
+#include "gl_device_object.h"
+
+#include <vector>
+
+class GlTexture final : public IDirect3DTexture8, public GlDeviceChild {
+  public:
+    ULONG AddRef() override;
+    ULONG Release() override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(m_sizes.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
+    void Orphan() override;
+
+    bool BelongsTo(const GlDevice *device) const { return m_device == device; }
+    GLuint Name() const { return m_name; }
+
+  private:
+    friend HRESULT GlCreateTexture(IDirect3DDevice8 *, D3DFORMAT,
+                                   const std::vector<GlTextureLevel> &, IDirect3DTexture8 **);
+    GlTexture(GlDevice *device, D3DFORMAT format) : m_device(device), m_format(format) {}
+    ~GlTexture() override;
+
+    struct Size {
+        int width;
+        int height;
+    };
+
+    ULONG m_refs = 1;
+    GlDevice *m_device;
+    D3DFORMAT m_format;
+    GLuint m_name = 0;
+    std::vector<Size> m_sizes;
+};

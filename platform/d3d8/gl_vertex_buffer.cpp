@@ -1,0 +1,129 @@
+#include "gl_vertex_buffer.h"
+
+#include "gl_report.h"
+#include "seam_internal.h"
+
+#include <new>
+
+namespace {
+
+const DWORD g_usageWriteOnly = 0x8;
+const DWORD g_usageDynamic = 0x200;
+
+} // namespace
+
+HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD fvf,
+                               D3DPOOL pool, IDirect3DVertexBuffer8 **buffer)
+{
+    if (!buffer)
+        return GlRefuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: no place for the buffer");
+    *buffer = nullptr;
+    if (SeamFault("CreateVertexBuffer"))
+        return D3DERR_OUTOFVIDEOMEMORY;
+    if (length == 0)
+        return GlRefuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: length 0");
+    if (fvf != 0 && fvf != (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1))
+        return GlRefuse(D3DERR_INVALIDCALL,
+                        "CreateVertexBuffer: only FVF 0x112 is supported, not " +
+                            std::to_string(fvf));
+    if ((usage & ~(g_usageWriteOnly | g_usageDynamic)) != 0)
+        return GlRefuse(D3DERR_INVALIDCALL,
+                        "CreateVertexBuffer: unsupported usage " + std::to_string(usage));
+    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
+        return GlRefuse(D3DERR_INVALIDCALL,
+                        "CreateVertexBuffer: unknown pool " + std::to_string(pool));
+
+    GlVertexBuffer *made = new (std::nothrow) GlVertexBuffer(device);
+    if (!made)
+        return E_OUTOFMEMORY;
+    try {
+        made->m_shadow.assign(length, 0);
+    } catch (const std::bad_alloc &) {
+        delete made;
+        return E_OUTOFMEMORY;
+    }
+    device->MakeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenBuffers(1, &made->m_name);
+    glBindBuffer(GL_ARRAY_BUFFER, made->m_name);
+    glBufferData(GL_ARRAY_BUFFER, length, made->m_shadow.data(), GL_DYNAMIC_DRAW);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteBuffers(1, &made->m_name);
+        made->m_name = 0;
+        delete made;
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    device->Adopt(made);
+    *buffer = made;
+    return D3D_OK;
+}
+
+GlVertexBuffer::~GlVertexBuffer()
+{
+    if (m_device) {
+        m_device->MakeCurrent();
+        m_device->Forget(this);
+        glDeleteBuffers(1, &m_name);
+    }
+}
+
+void GlVertexBuffer::Orphan()
+{
+    glDeleteBuffers(1, &m_name);
+    m_name = 0;
+    m_device = nullptr;
+}
+
+ULONG GlVertexBuffer::AddRef() { return ++m_refs; }
+
+ULONG GlVertexBuffer::Release()
+{
+    if (--m_refs > 0)
+        return m_refs;
+    SeamLog("Release", {3});
+    delete this;
+    return 0;
+}
+
+HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE **data, DWORD flags)
+{
+    SeamLog("Lock", {double(offset), double(size), double(flags)});
+    if (data)
+        *data = nullptr;
+    if (SeamFault("Lock"))
+        return D3DERR_INVALIDCALL;
+    if (!data)
+        return GlRefuse(D3DERR_INVALIDCALL, "Lock: no place for the pointer");
+    if (!m_device)
+        return GlRefuse(D3DERR_INVALIDCALL, "Lock: the buffer's device is gone");
+    if (m_locked)
+        return GlRefuse(D3DERR_INVALIDCALL, "Lock: the vertex buffer is locked already");
+    const UINT length = Length();
+    if (size == 0 && offset < length)
+        size = length - offset;
+    if (offset >= length || size > length - offset)
+        return GlRefuse(D3DERR_INVALIDCALL, "Lock: range beyond the vertex buffer");
+    m_locked = true;
+    m_lockOffset = offset;
+    m_lockSize = size;
+    m_lockFlags = flags;
+    *data = m_shadow.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT GlVertexBuffer::Unlock()
+{
+    SeamLog("Unlock", {});
+    if (!m_locked)
+        return GlRefuse(D3DERR_INVALIDCALL, "Unlock: the vertex buffer is not locked");
+    m_locked = false;
+    if (!m_device)
+        return GlRefuse(D3DERR_INVALIDCALL, "Unlock: the buffer's device is gone");
+    if (m_lockFlags & D3DLOCK_READONLY)
+        return D3D_OK;
+    m_device->MakeCurrent();
+    glBindBuffer(GL_ARRAY_BUFFER, m_name);
+    glBufferSubData(GL_ARRAY_BUFFER, m_lockOffset, m_lockSize, m_shadow.data() + m_lockOffset);
+    return D3D_OK;
+}

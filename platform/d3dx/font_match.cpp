@@ -1,0 +1,57 @@
+#include "font_match.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+// GDI weights are the OpenType weight classes; 0 means "don't care".
+constexpr int kRegularWeight = 400;
+
+} // namespace
+
+bool DxMatchFace(const DxFontDescription &description, DxFaceMatch *match)
+{
+    if (!FcInit())
+        return false;
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    int weight = description.weight > 0 ? description.weight : kRegularWeight;
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8 *>(description.faceName.c_str()));
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, description.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+
+    FcResult result = FcResultNoMatch;
+    FcPattern *best = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!best)
+        return false;
+
+    bool found = false;
+    FcChar8 *file = nullptr;
+    if (FcPatternGetString(best, FC_FILE, 0, &file) == FcResultMatch && file && *file) {
+        found = true;
+        match->path = reinterpret_cast<const char *>(file);
+        int index = 0;
+        match->index = FcPatternGetInteger(best, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+        FcBool embolden = FcFalse;
+        match->embolden =
+            FcPatternGetBool(best, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden;
+        FcMatrix *matrix = nullptr;
+        match->transformed =
+            FcPatternGetMatrix(best, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix &&
+            (matrix->xx != 1 || matrix->xy != 0 || matrix->yx != 0 || matrix->yy != 1);
+        if (match->transformed) {
+            match->xx = matrix->xx;
+            match->xy = matrix->xy;
+            match->yx = matrix->yx;
+            match->yy = matrix->yy;
+        }
+    }
+    FcPatternDestroy(best);
+    return found;
+}

@@ -1,0 +1,16 @@
+// What the window part uses of the host beyond host.h.
+#pragma once
+
+#include "win32.h"
+
+bool HostVideoStarted(); // video is up; never starts it
+
+// Turns every pending SDL event into posted messages.
+void HostPumpEvents();
+
+// The virtual-key code for an SDL key (keycode first, the US-layout scancode where the layout's
+// keycode has none), or 0.
+int HostVirtualKey(int keycode, int scancode);
+
+// The bounds of every display together, in screen pixels.
+bool HostScreenBounds(RECT *bounds);

@@ -1,0 +1,98 @@
+// The cursor display counter and the cursor position. While the counter is below 0 the pointer
+// is hidden and SDL reports relative motion, which moves a virtual cursor in screen pixels; the
+// same mouse look then works on X11, Wayland and in full screen. While the test seam is on the
+// cursor is always the virtual one, so a test never moves the real pointer.
+#include "host.h"
+#include "host_internal.h"
+#include "seam_internal.h"
+#include "win_internal.h"
+
+#include <SDL.h>
+#include <algorithm>
+
+namespace {
+
+int g_counter = 0;
+POINT g_cursor = {0, 0};
+
+bool Hidden() { return g_counter < 0; }
+
+void Clamp(POINT *p)
+{
+    RECT screen;
+    if (!HostScreenBounds(&screen) || screen.right <= screen.left || screen.bottom <= screen.top)
+        return;
+    p->x = std::min(std::max(p->x, screen.left), screen.right - 1);
+    p->y = std::min(std::max(p->y, screen.top), screen.bottom - 1);
+}
+
+void TakeSeamMotion()
+{
+    int dx = 0;
+    int dy = 0;
+    if (SeamTakeMouseMotion(&dx, &dy)) {
+        g_cursor.x += dx;
+        g_cursor.y += dy;
+        Clamp(&g_cursor);
+    }
+}
+
+bool RealPointer() { return HostVideoStarted() && !SeamOn(); }
+
+} // namespace
+
+void WinCursorSync()
+{
+    if (!HostVideoStarted())
+        return;
+    SDL_ShowCursor(Hidden() ? SDL_DISABLE : SDL_ENABLE);
+    SDL_SetRelativeMouseMode(Hidden() ? SDL_TRUE : SDL_FALSE);
+}
+
+void WinCursorAddMotion(int dx, int dy)
+{
+    if (!Hidden())
+        return;
+    g_cursor.x += dx;
+    g_cursor.y += dy;
+    Clamp(&g_cursor);
+}
+
+POINT WinCursorLast() { return g_cursor; }
+
+int ShowCursor(BOOL show)
+{
+    bool wasHidden = Hidden();
+    g_counter += show ? 1 : -1;
+    if (wasHidden != Hidden()) {
+        WinCursorSync();
+        if (!Hidden() && RealPointer())
+            SDL_WarpMouseGlobal(g_cursor.x, g_cursor.y);
+    }
+    return g_counter;
+}
+
+BOOL GetCursorPos(POINT *point)
+{
+    if (!point)
+        return FALSE;
+    TakeSeamMotion();
+    if (!Hidden() && RealPointer()) {
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        g_cursor = {x, y};
+    }
+    *point = g_cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    TakeSeamMotion();
+    g_cursor = {x, y};
+    Clamp(&g_cursor);
+    if (!Hidden() && RealPointer())
+        SDL_WarpMouseGlobal(g_cursor.x, g_cursor.y);
+    return TRUE;
+}

@@ -1,0 +1,86 @@
+// What the window part's files share: the class and window records, the queue, the state changes
+// that turn into messages, the cursor and the icon pictures.
+#pragma once
+
+#include "win32.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+struct WinClass {
+    std::string m_name;
+    HINSTANCE m_instance;
+    WNDPROC m_proc;
+    UINT m_style;
+    HICON m_icon;
+    HICON m_iconSmall;
+    HCURSOR m_cursor;
+    ATOM m_atom;
+    int m_windows;
+};
+
+struct QvWindow {
+    WinClass *m_class = nullptr;
+    SDL_Window *m_sdl = nullptr;
+    std::uint32_t m_sdlId = 0;
+    DWORD m_style = 0; // without WS_VISIBLE and WS_MINIMIZE, which follow the real state
+    bool m_visible = false;
+    bool m_shownOnce = false;
+    bool m_active = false;
+    bool m_minimized = false;
+    bool m_destroying = false;
+    int m_sentWidth = -1; // the client size of the last WM_SIZE, to send no duplicates
+    int m_sentHeight = -1;
+};
+
+// A picture is 32-bit ARGB, top row first.
+struct QvIcon {
+    std::vector<std::uint32_t> m_large; // 32 x 32; empty for a stock icon
+    std::vector<std::uint32_t> m_small; // 16 x 16
+};
+
+struct QvCursor {
+    int m_stock;
+};
+
+// Classes
+WinClass *WinFindClass(LPCSTR name, HINSTANCE instance);
+
+// Windows
+bool WinIsLive(HWND window);
+HWND WinFromSdlId(std::uint32_t id);
+HWND WinNewestWindow();
+HWND WinFocusWindow();
+std::vector<HWND> WinLiveWindows();
+void WinForgetAll(); // at shutdown: drops every window without sending anything
+
+// How a state change reaches the window procedure: inside the call that caused it, or queued.
+enum class WinDelivery { Send, Post };
+void WinDeliver(HWND window, WinDelivery how, UINT message, WPARAM wParam, LPARAM lParam);
+void WinNoteFocus(HWND window, bool gained);
+void WinNoteActivation(HWND window, bool active, WinDelivery how);
+void WinNoteMinimized(HWND window, bool minimized, WinDelivery how);
+void WinNoteSize(HWND window, WinDelivery how, bool always);
+
+// Queue
+void WinPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void WinDropMessagesFor(HWND window);
+
+// Screen saver: asks a shown window whether it may start.
+void WinAskScreenSaver(HWND window);
+void WinScreenSaverTick();
+
+// Cursor
+void WinCursorAddMotion(int dx, int dy); // relative motion, followed only while hidden
+void WinCursorSync();                    // puts the real pointer in step with the counter
+POINT WinCursorLast();
+
+// Icons
+std::vector<std::uint32_t> WinDrawPlanet(int size);
+void WinApplyIcon(SDL_Window *window, HICON icon);
+
+// Says once per distinct text why a call outside the contract failed.
+void WinReportOnce(const std::string &text);

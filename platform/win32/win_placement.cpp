@@ -1,0 +1,198 @@
+// Style, place, size and visibility of a window, with the messages these changes send.
+#include "seam_internal.h"
+#include "win_frame.h"
+#include "win_internal.h"
+
+#include <SDL.h>
+#include <algorithm>
+
+namespace {
+
+constexpr UINT kSupportedPosFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                    SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_HIDEWINDOW;
+
+DWORD FullStyle(HWND window)
+{
+    return window->m_style | (window->m_visible ? DWORD(WS_VISIBLE) : 0) |
+           (window->m_minimized ? DWORD(WS_MINIMIZE) : 0);
+}
+
+// Returns true when the window became visible in this call.
+bool SetShown(HWND window, bool shown)
+{
+    if (shown == window->m_visible)
+        return false;
+    window->m_visible = shown;
+    if (!shown) {
+        SDL_HideWindow(window->m_sdl);
+        return false;
+    }
+    SDL_ShowWindow(window->m_sdl);
+    if (!window->m_shownOnce) {
+        window->m_shownOnce = true;
+        WinNoteActivation(window, true, WinDelivery::Send);
+    }
+    WinNoteSize(window, WinDelivery::Send, true);
+    WinAskScreenSaver(window);
+    return true;
+}
+
+} // namespace
+
+LONG GetWindowLongA(HWND window, int index)
+{
+    if (!WinIsLive(window))
+        return 0;
+    if (index != GWL_STYLE) {
+        WinReportOnce("GetWindowLongA: only GWL_STYLE is supported");
+        return 0;
+    }
+    return static_cast<LONG>(FullStyle(window));
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value)
+{
+    if (!WinIsLive(window))
+        return 0;
+    if (index != GWL_STYLE) {
+        WinReportOnce("SetWindowLongA: only GWL_STYLE is supported");
+        return 0;
+    }
+    DWORD previous = FullStyle(window);
+    DWORD style = static_cast<DWORD>(value);
+    window->m_style = style & ~DWORD(WS_VISIBLE | WS_MINIMIZE);
+    SDL_SetWindowBordered(window->m_sdl, WinHasBorder(style) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window->m_sdl, (style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    SetShown(window, (style & WS_VISIBLE) != 0);
+    return static_cast<LONG>(previous);
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    if (SeamFault("SetWindowPos"))
+        return FALSE;
+    if (!WinIsLive(window))
+        return FALSE;
+    if (flags & ~kSupportedPosFlags) {
+        WinReportOnce("SetWindowPos: only the size, move, z-order, show and hide flags are supported");
+        return FALSE;
+    }
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            SDL_SetWindowAlwaysOnTop(window->m_sdl,
+                                     insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
+        } else if (insertAfter == HWND_TOP) {
+            if (!(flags & SWP_NOACTIVATE) && window->m_visible)
+                SDL_RaiseWindow(window->m_sdl);
+        } else {
+            WinReportOnce("SetWindowPos: placing a window below another is not supported");
+            return FALSE;
+        }
+    }
+
+    WinFrame frame = WinFrameFor(window->m_style);
+    bool sized = false;
+    if (!(flags & SWP_NOSIZE)) {
+        int width = std::max(1, cx - frame.left - frame.right);
+        int height = std::max(1, cy - frame.top - frame.bottom);
+        int oldWidth = 0;
+        int oldHeight = 0;
+        SDL_GetWindowSize(window->m_sdl, &oldWidth, &oldHeight);
+        if (width != oldWidth || height != oldHeight) {
+            SDL_SetWindowSize(window->m_sdl, width, height);
+            sized = true;
+        }
+    }
+    // SDL places the client area, which lies inside the frame.
+    if (!(flags & SWP_NOMOVE))
+        SDL_SetWindowPosition(window->m_sdl, x + frame.left, y + frame.top);
+
+    bool shownNow = false;
+    if (flags & SWP_SHOWWINDOW)
+        shownNow = SetShown(window, true);
+    else if (flags & SWP_HIDEWINDOW)
+        SetShown(window, false);
+    // A window manager may place a window anew when it is mapped.
+    if (shownNow && !(flags & SWP_NOMOVE))
+        SDL_SetWindowPosition(window->m_sdl, x + frame.left, y + frame.top);
+    if (sized && !shownNow)
+        WinNoteSize(window, WinDelivery::Send, true);
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    if (!WinIsLive(window))
+        return FALSE;
+    BOOL wasVisible = window->m_visible ? TRUE : FALSE;
+    switch (command) {
+    case SW_HIDE:
+        SetShown(window, false);
+        break;
+    case SW_SHOW:
+        SetShown(window, true);
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        SetShown(window, true);
+        if (window->m_minimized ||
+            (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED)) {
+            SDL_RestoreWindow(window->m_sdl);
+            WinNoteMinimized(window, false, WinDelivery::Send);
+            WinNoteSize(window, WinDelivery::Send, false);
+        }
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        SetShown(window, true);
+        SDL_MinimizeWindow(window->m_sdl);
+        WinNoteMinimized(window, true, WinDelivery::Send);
+        break;
+    case SW_SHOWMAXIMIZED:
+        SetShown(window, true);
+        SDL_MaximizeWindow(window->m_sdl);
+        WinNoteSize(window, WinDelivery::Send, false);
+        break;
+    default:
+        WinReportOnce("ShowWindow: unsupported show command " + std::to_string(command));
+        return FALSE;
+    }
+    return wasVisible;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    if (!WinIsLive(window))
+        return FALSE;
+    if (window->m_visible)
+        SDL_RaiseWindow(window->m_sdl);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT *rect)
+{
+    if (!WinIsLive(window) || !rect)
+        return FALSE;
+    int width = 0;
+    int height = 0;
+    if (!window->m_minimized)
+        SDL_GetWindowSize(window->m_sdl, &width, &height);
+    *rect = {0, 0, width, height};
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(RECT *rect, DWORD style, BOOL menu)
+{
+    if (!rect)
+        return FALSE;
+    if (menu) {
+        WinReportOnce("AdjustWindowRect: menus are not supported");
+        return FALSE;
+    }
+    WinFrame frame = WinFrameFor(style);
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
+    return TRUE;
+}

@@ -1,0 +1,11 @@
+#include "win_internal.h"
+
+#include <cstdio>
+#include <set>
+
+void WinReportOnce(const std::string &text)
+{
+    static std::set<std::string> said;
+    if (said.insert(text).second)
+        std::fprintf(stderr, "quorvane: %s\n", text.c_str());
+}

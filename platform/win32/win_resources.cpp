@@ -1,0 +1,60 @@
+// The module's resources (only icon 101, the program's planet) and the stock icons and cursor.
+#include "win_internal.h"
+
+#include <SDL.h>
+
+namespace {
+
+constexpr std::uintptr_t kProgramIcon = 101;
+constexpr std::uintptr_t kFirstStockIcon = 32512; // IDI_APPLICATION
+constexpr std::uintptr_t kLastStockIcon = 32518;
+constexpr std::uintptr_t kArrow = 32512; // IDC_ARROW
+constexpr int kLargeIcon = 32;
+constexpr int kSmallIcon = 16;
+
+QvIcon &ProgramIcon()
+{
+    static QvIcon icon{WinDrawPlanet(kLargeIcon), WinDrawPlanet(kSmallIcon)};
+    return icon;
+}
+
+} // namespace
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    if (!IS_INTRESOURCE(name)) {
+        WinReportOnce("LoadIconA: icons are known by number only");
+        return nullptr;
+    }
+    std::uintptr_t id = reinterpret_cast<std::uintptr_t>(name);
+    if (instance)
+        return id == kProgramIcon ? &ProgramIcon() : nullptr;
+    if (id < kFirstStockIcon || id > kLastStockIcon)
+        return nullptr;
+    static QvIcon stock[kLastStockIcon - kFirstStockIcon + 1];
+    return &stock[id - kFirstStockIcon];
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    if (instance)
+        return nullptr; // the module holds no cursors
+    if (name != MAKEINTRESOURCEA(kArrow)) {
+        WinReportOnce("LoadCursorA: only the arrow cursor is supported");
+        return nullptr;
+    }
+    static QvCursor arrow{int(kArrow)};
+    return &arrow;
+}
+
+void WinApplyIcon(SDL_Window *window, HICON icon)
+{
+    if (!icon || icon->m_large.empty())
+        return;
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon->m_large.data(), kLargeIcon, kLargeIcon, 32, kLargeIcon * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}

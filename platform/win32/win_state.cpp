@@ -1,0 +1,91 @@
+// Changes of a window's activation, minimised state, size and focus, each turned into messages
+// once: the same change seen again (sent now, reported by SDL later) gives nothing new.
+#include "win_internal.h"
+
+#include <SDL.h>
+
+namespace {
+
+HWND g_focus = nullptr;
+
+} // namespace
+
+void WinDeliver(HWND window, WinDelivery how, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (how == WinDelivery::Send)
+        SendMessageA(window, message, wParam, lParam);
+    else
+        WinPost(window, message, wParam, lParam);
+}
+
+HWND WinFocusWindow() { return g_focus; }
+
+HWND SetFocus(HWND window)
+{
+    HWND previous = g_focus;
+    if (!window) {
+        g_focus = nullptr;
+        return previous;
+    }
+    if (!WinIsLive(window))
+        return nullptr;
+    // X refuses input focus for a window that is not mapped.
+    if (window->m_visible)
+        SDL_SetWindowInputFocus(window->m_sdl);
+    g_focus = window;
+    return previous;
+}
+
+void WinNoteFocus(HWND window, bool gained)
+{
+    if (gained) {
+        g_focus = window;
+        WinNoteActivation(window, true, WinDelivery::Post);
+        WinCursorSync();
+    } else if (g_focus == window) {
+        g_focus = nullptr;
+        if (!window->m_destroying)
+            WinNoteActivation(window, false, WinDelivery::Post);
+    }
+}
+
+void WinNoteActivation(HWND window, bool active, WinDelivery how)
+{
+    if (window->m_active == active)
+        return;
+    window->m_active = active;
+    WinDeliver(window, how, WM_ACTIVATE,
+               MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, window->m_minimized ? 1 : 0), 0);
+}
+
+void WinNoteMinimized(HWND window, bool minimized, WinDelivery how)
+{
+    if (window->m_minimized == minimized)
+        return;
+    window->m_minimized = minimized;
+    window->m_active = !minimized;
+    WinDeliver(window, how, WM_ACTIVATE,
+               MAKEWPARAM(minimized ? WA_INACTIVE : WA_ACTIVE, minimized ? 1 : 0), 0);
+    if (minimized) {
+        window->m_sentWidth = window->m_sentHeight = 0;
+        WinDeliver(window, how, WM_SIZE, SIZE_MINIMIZED, 0);
+    } else {
+        WinNoteSize(window, how, true);
+    }
+}
+
+void WinNoteSize(HWND window, WinDelivery how, bool always)
+{
+    if (window->m_minimized)
+        return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->m_sdl, &width, &height);
+    if (!always && width == window->m_sentWidth && height == window->m_sentHeight)
+        return;
+    window->m_sentWidth = width;
+    window->m_sentHeight = height;
+    WPARAM kind =
+        (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    WinDeliver(window, how, WM_SIZE, kind, MAKELPARAM(width, height));
+}

@@ -1,0 +1,554 @@
+// The whole program run in-process through the test seam: start-up question, main loop, display
+// switch, shutdown order, and every failure message with its texts, caption and icon.
+#include "app/settings.h"
+#include "app/window_proc.h"
+#include "display/display.h"
+#include "platform/d3d8.h"
+#include "platform/testing.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct ProgramModule {
+    int unused;
+} g_module;
+
+HINSTANCE Instance()
+{
+    return reinterpret_cast<HINSTANCE>(&g_module);
+}
+
+int RunProgram()
+{
+    return WinMain(Instance(), nullptr, const_cast<char *>(""), SW_SHOWNORMAL);
+}
+
+// Arguments of a "CreateDevice" log entry, in the order the device logs them.
+enum DeviceArg {
+    kBehavior,
+    kWidth,
+    kHeight,
+    kFormat,
+    kCount,
+    kMultiSample,
+    kSwapEffect,
+    kWindowed,
+    kAutoDepth,
+    kDepthFormat,
+    kFlags,
+    kRefresh,
+    kInterval,
+    kDeviceArgs
+};
+
+std::vector<SeamCall> Logged(const std::string &name)
+{
+    std::vector<SeamCall> found;
+    for (const SeamCall &call : SeamDeviceLog())
+        if (call.name == name)
+            found.push_back(call);
+    return found;
+}
+
+std::vector<int> WindowedFlags()
+{
+    std::vector<int> flags;
+    for (const SeamCall &call : Logged("CreateDevice"))
+        flags.push_back(call.args.size() > kWindowed ? int(call.args[kWindowed]) : -1);
+    return flags;
+}
+
+// The life of devices in one line: "Create(windowed) Present Release(device) Release(d3d)".
+std::string DeviceTrace()
+{
+    std::string trace;
+    for (const SeamCall &call : SeamDeviceLog()) {
+        std::string item;
+        if (call.name == "CreateDevice" && call.args.size() > kWindowed)
+            item = call.args[kWindowed] != 0 ? "CreateWindowed" : "CreateFull";
+        else if (call.name == "Present")
+            item = "Present";
+        else if (call.name == "Release" && !call.args.empty() && call.args[0] == 1)
+            item = "ReleaseDevice";
+        else if (call.name == "Release" && !call.args.empty() && call.args[0] == 2)
+            item = "ReleaseD3D";
+        if (!item.empty())
+            trace += (trace.empty() ? "" : " ") + item;
+    }
+    return trace;
+}
+
+struct Box {
+    std::string text;
+    std::string caption;
+    UINT type;
+    bool owned; // owned by the program's window rather than by none
+};
+
+void ExpectBoxes(const std::vector<Box> &expected)
+{
+    const std::vector<SeamMessageBox> &shown = SeamMessageBoxes();
+    ASSERT_EQ(shown.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("message box " + std::to_string(i));
+        EXPECT_EQ(shown[i].text, expected[i].text);
+        EXPECT_EQ(shown[i].caption, expected[i].caption);
+        EXPECT_EQ(shown[i].type, expected[i].type);
+        EXPECT_EQ(shown[i].owner != nullptr, expected[i].owned);
+    }
+}
+
+void ExpectDisplayGone()
+{
+    EXPECT_EQ(g_scene, nullptr);
+    EXPECT_EQ(g_device, nullptr);
+    EXPECT_EQ(g_d3d, nullptr);
+    EXPECT_EQ(g_hWnd, nullptr);
+}
+
+class Program : public ::testing::Test {
+  protected:
+    void SetUp() override { SeamEnable(); }
+    ScratchDir m_dir;
+};
+
+TEST_F(Program, EscapeAndF4InOnePassDrawSwitchThenEnd)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    SeamKeyDownAtFrame(1, VK_F4);
+    SeamKeyDownAtFrame(1, VK_ESCAPE);
+
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(DeviceTrace(), "CreateWindowed Present Present ReleaseDevice ReleaseD3D "
+                             "CreateFull ReleaseDevice ReleaseD3D");
+    EXPECT_EQ(g_settings.fullscreen, 1);
+    EXPECT_EQ(g_keys[VK_F4], 0);
+    EXPECT_EQ(g_keys[VK_ESCAPE], 1) << "the loop reads Escape without clearing it";
+    EXPECT_EQ(SeamCallCount("DestroyWindow"), 2);
+    EXPECT_EQ(SeamCallCount("UnregisterClassA"), 2);
+    EXPECT_EQ(SeamProgramWindow(), nullptr);
+    EXPECT_TRUE(SeamMessageBoxes().empty());
+    ExpectDisplayGone();
+}
+
+TEST_F(Program, QuitEndsWithoutFurtherFrameWhateverKeysAreHeld)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    SeamKeyDownAtFrame(1, VK_ESCAPE);
+    SeamKeyDownAtFrame(1, VK_F4);
+    SeamPostAtFrame(1, WM_CLOSE, 0, 0);
+
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(DeviceTrace(), "CreateWindowed Present ReleaseDevice ReleaseD3D");
+    EXPECT_EQ(g_keys[VK_F4], 1) << "F4 was never acted on";
+    ExpectDisplayGone();
+}
+
+TEST_F(Program, EveryKeyDownOfHeldF4SwitchesOnce)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    SeamKeyDownAtFrame(1, VK_F4);
+    SeamPostAtFrame(3, WM_KEYDOWN, VK_F4, 0x40000001); // automatic repeats
+    SeamPostAtFrame(5, WM_KEYDOWN, VK_F4, 0x40000001);
+    SeamPostAtFrame(5, WM_KEYDOWN, VK_F4, 0x40000001); // two in one pass count as one
+    SeamKeyDownAtFrame(7, VK_ESCAPE);
+
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(WindowedFlags(), (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(SeamFramesPresented(), 8);
+}
+
+TEST_F(Program, MinimisedDrawsNothingButStillSeesF4AndEscape)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    SeamPostAtFrame(1, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
+    SeamPostAtFrame(1, WM_SIZE, SIZE_MINIMIZED, 0);
+    SeamKeyDownAtFrame(1, VK_F4);
+    SeamKeyDownAtFrame(1, VK_ESCAPE);
+
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(DeviceTrace(), "CreateWindowed Present ReleaseDevice ReleaseD3D "
+                             "CreateFull ReleaseDevice ReleaseD3D");
+}
+
+TEST_F(Program, F4AfterResizeUsesTheSettingsSize)
+{
+    m_dir.WriteSettings("fullscreen=n\nwidth=640\nheight=480\n");
+    RECT resized = {};
+    RECT afterSwitches = {};
+    SeamOnPresent([&](int frame) {
+        if (frame == 1) {
+            SetWindowPos(SeamProgramWindow(), HWND_NOTOPMOST, 0, 0, 1000, 700,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            GetClientRect(SeamProgramWindow(), &resized);
+        }
+        if (frame == 6)
+            GetClientRect(SeamProgramWindow(), &afterSwitches);
+    });
+    SeamKeyDownAtFrame(2, VK_F4);
+    SeamKeyDownAtFrame(4, VK_F4);
+    SeamKeyDownAtFrame(5, VK_ESCAPE);
+
+    EXPECT_EQ(RunProgram(), 0);
+    ASSERT_GT(resized.right, 640) << "the window could not be resized";
+
+    // The size message of the resize reached the projection: x scale = y scale / aspect.
+    float xScale = 0;
+    for (const SeamCall &call : SeamDeviceLog()) {
+        if (call.name == "CreateDevice" && xScale != 0)
+            break;
+        if (call.name == "SetTransform" && call.args.size() == 17 &&
+            call.args[0] == D3DTS_PROJECTION)
+            xScale = float(call.args[1]);
+    }
+    EXPECT_NEAR(xScale, 2.4142134f * resized.bottom / resized.right, 1e-5);
+
+    const std::vector<SeamCall> devices = Logged("CreateDevice");
+    ASSERT_EQ(devices.size(), 3u);
+    for (const SeamCall &device : devices) {
+        EXPECT_EQ(device.args[kWidth], 640);
+        EXPECT_EQ(device.args[kHeight], 480);
+    }
+    EXPECT_EQ(afterSwitches.right, 640);
+    EXPECT_EQ(afterSwitches.bottom, 480);
+}
+
+TEST_F(Program, HardwareVertexProcessingRefusedFallsBackSilently)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    SeamFailCall("CreateDevice.hardware");
+    SeamKeyDownAtFrame(1, VK_ESCAPE);
+
+    EXPECT_EQ(RunProgram(), 0);
+    const std::vector<SeamCall> devices = Logged("CreateDevice");
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].args[kBehavior], D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    EXPECT_EQ(devices[1].args[kBehavior], D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+    for (int arg = kWidth; arg < kDeviceArgs; ++arg)
+        EXPECT_EQ(devices[1].args[arg], devices[0].args[arg]) << "argument " << arg;
+    EXPECT_TRUE(SeamMessageBoxes().empty());
+    EXPECT_EQ(SeamFramesPresented(), 2);
+}
+
+// Present parameters by colour depth, mode and synchronisation.
+struct PresentCase {
+    const char *name;
+    const char *settings;
+    int desktopBits;
+    bool windowed;
+    D3DFORMAT format;
+    D3DFORMAT depth;
+    DWORD interval;
+    int multisample;
+};
+
+const PresentCase kPresentCases[] = {
+    {"Window16", "colorbit=16\n", 32, true, D3DFMT_X8R8G8B8, D3DFMT_D16, 0, 0},
+    {"Window24", "colorbit=24\n", 32, true, D3DFMT_X8R8G8B8, D3DFMT_D16, 0, 0},
+    {"Window32", "colorbit=32\n", 32, true, D3DFMT_X8R8G8B8, D3DFMT_D24X8, 0, 0},
+    {"Window15", "colorbit=15\n", 32, true, D3DFMT_X8R8G8B8, D3DFMT_D24X8, 0, 0},
+    {"Window16OnDesktop16", "colorbit=16\n", 16, true, D3DFMT_R5G6B5, D3DFMT_D16, 0, 0},
+    {"WindowIgnoresSynchronization", "colorbit=32\nsynchronization=y\n", 32, true, D3DFMT_X8R8G8B8,
+     D3DFMT_D24X8, D3DPRESENT_INTERVAL_DEFAULT, 0},
+    {"WindowMultisample", "colorbit=32\nmultisample=4\n", 32, true, D3DFMT_X8R8G8B8, D3DFMT_D24X8,
+     0, 4},
+    {"Full16", "colorbit=16\n", 32, false, D3DFMT_R5G6B5, D3DFMT_D16, D3DPRESENT_INTERVAL_IMMEDIATE,
+     0},
+    {"Full24", "colorbit=24\n", 32, false, D3DFMT_R8G8B8, D3DFMT_D16, D3DPRESENT_INTERVAL_IMMEDIATE,
+     0},
+    {"Full32", "colorbit=32\n", 32, false, D3DFMT_X8R8G8B8, D3DFMT_D24X8,
+     D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+    {"Full15TakesDesktopFormat", "colorbit=15\n", 32, false, D3DFMT_X8R8G8B8, D3DFMT_D24X8,
+     D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+    {"Full15OnDesktop16", "colorbit=15\n", 16, false, D3DFMT_R5G6B5, D3DFMT_D24X8,
+     D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+    {"FullSynchronized", "colorbit=32\nsynchronization=y\n", 32, false, D3DFMT_X8R8G8B8,
+     D3DFMT_D24X8, D3DPRESENT_INTERVAL_ONE, 0},
+};
+
+class PresentParameters : public ::testing::TestWithParam<PresentCase> {
+  protected:
+    void SetUp() override { SeamEnable(); }
+    ScratchDir m_dir;
+};
+
+TEST_P(PresentParameters, PassedToCreateDevice)
+{
+    const PresentCase &c = GetParam();
+    m_dir.WriteSettings(std::string("width=640\nheight=480\n") +
+                        (c.windowed ? "fullscreen=n\n" : "fullscreen=y\n") + c.settings);
+    SeamSetDesktopMode(1024, 768, c.desktopBits);
+    SeamKeyDownAtFrame(1, VK_ESCAPE);
+
+    EXPECT_EQ(RunProgram(), 0);
+    const std::vector<SeamCall> devices = Logged("CreateDevice");
+    ASSERT_EQ(devices.size(), 1u);
+    const std::vector<double> &a = devices[0].args;
+    ASSERT_EQ(a.size(), std::size_t(kDeviceArgs));
+    EXPECT_EQ(a[kBehavior], D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    EXPECT_EQ(a[kWidth], 640);
+    EXPECT_EQ(a[kHeight], 480);
+    EXPECT_EQ(a[kFormat], c.format);
+    EXPECT_EQ(a[kCount], 1);
+    EXPECT_EQ(a[kMultiSample], c.multisample);
+    EXPECT_EQ(a[kSwapEffect], D3DSWAPEFFECT_DISCARD);
+    EXPECT_EQ(a[kWindowed], c.windowed ? 1 : 0);
+    EXPECT_EQ(a[kAutoDepth], 1);
+    EXPECT_EQ(a[kDepthFormat], c.depth);
+    EXPECT_EQ(a[kFlags], 0);
+    EXPECT_EQ(a[kRefresh], 0);
+    EXPECT_EQ(a[kInterval], double(c.interval));
+    EXPECT_TRUE(SeamMessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PresentParameters, ::testing::ValuesIn(kPresentCases),
+                         [](const ::testing::TestParamInfo<PresentCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The start-up question: asked once, its answer decides the first mode, F4 never asks again.
+struct QuestionCase {
+    const char *name;
+    const char *settings; // null: no settings file
+    int answer;
+    bool english;
+    bool windowed;
+};
+
+const QuestionCase kQuestionCases[] = {
+    {"NoFileAnswerNo", nullptr, IDNO, true, true},
+    {"NoFileAnswerYes", nullptr, IDYES, true, false},
+    {"SlovakAnswerNo", "fullscreen=m\nlanguage=1\n", IDNO, false, true},
+    {"YesOverridesWindowLine", "fullscreen=n\nfullscreen=m\n", IDYES, true, false},
+    {"NoOverridesFullLine", "fullscreen=m\nfullscreen=y\n", IDNO, true, true},
+};
+
+class Question : public ::testing::TestWithParam<QuestionCase> {
+  protected:
+    void SetUp() override { SeamEnable(); }
+    ScratchDir m_dir;
+};
+
+TEST_P(Question, DecidesTheFirstMode)
+{
+    const QuestionCase &c = GetParam();
+    if (c.settings != nullptr)
+        m_dir.WriteSettings(c.settings);
+    SeamAnswerMessageBoxes({c.answer});
+    SeamKeyDownAtFrame(1, VK_F4);
+    SeamKeyDownAtFrame(2, VK_ESCAPE);
+
+    EXPECT_EQ(RunProgram(), 0);
+    const UINT type = MB_YESNO | MB_ICONQUESTION;
+    if (c.english)
+        ExpectBoxes(
+            {{"Would You Like To Run In Fullscreen Mode?", "Start FullScreen?", type, false}});
+    else
+        ExpectBoxes(
+            {{"Cela obrazovka?", "Nastavenie obrazovky (pocas behu pomocou F4)", type, false}});
+    const int first = c.windowed ? 1 : 0;
+    EXPECT_EQ(WindowedFlags(), (std::vector<int>{first, 1 - first}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Question, ::testing::ValuesIn(kQuestionCases),
+                         [](const ::testing::TestParamInfo<QuestionCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Failures: which boxes appear, in which order, in each language.
+enum MessageId {
+    kNoDirect3D,
+    kNoClass,
+    kNoWindow,
+    kNoDisplayMode,
+    kNoDevice,
+    kNoScene,
+    kNoTexture,
+    kWindowNotDestroyed,
+    kClassNotUnregistered,
+};
+
+Box Expected(MessageId id, bool english)
+{
+    switch (id) {
+    case kNoDirect3D:
+        return english
+                   ? Box{"Couldn't initialize Direct3D\nMake sure you have DirectX 8.1 or later "
+                         "installed.",
+                         "Error", MB_OK | MB_ICONERROR, false}
+                   : Box{"Nemozem inicializovat DX8.1\nPravdepodobne DX8.1 nie je spravne "
+                         "nainstalovany",
+                         "Error", MB_OK | MB_ICONERROR, false};
+    case kNoClass:
+        return english ? Box{"Failed To Register The Window Class.", "ERROR", MB_OK | MB_ICONERROR,
+                             false}
+                       : Box{"Chyba pri registracii triedy okna.", "ERROR", MB_OK | MB_ICONERROR,
+                             false};
+    case kNoWindow:
+        return english ? Box{"Window Creation Error.", "ERROR", MB_OK | MB_ICONEXCLAMATION, false}
+                       : Box{"Chyba pri tvorbe okna.", "ERROR", MB_OK | MB_ICONEXCLAMATION, false};
+    case kNoDisplayMode:
+        return Box{"Error in GetAdapterDisplayMode.", "ERROR", MB_OK | MB_ICONEXCLAMATION, false};
+    case kNoDevice:
+        return english ? Box{"Couldn't create Direct3D device interface.", "Error",
+                             MB_OK | MB_ICONERROR, false}
+                       : Box{"Nemozem vytvorit rozhranie pre kreslenie.\r\nPravdepodobne "
+                             "zariadenie nepodporuje pozadovane rozlisenie a rezim.\r\nCreat "
+                             "IDirect3DDevice8 fail.",
+                             "ERROR", MB_OK | MB_ICONEXCLAMATION, false};
+    case kNoScene:
+        return english
+                   ? Box{"Couldn't initialize scene.", "ERROR", MB_OK | MB_ICONEXCLAMATION, false}
+                   : Box{"Chyba pri vytvarani sceny.", "ERROR", MB_OK | MB_ICONEXCLAMATION, false};
+    case kNoTexture:
+        return Box{"Textura Nenajdena", "Error", MB_OK, true};
+    case kWindowNotDestroyed:
+        return english ? Box{"Error: hWnd.", "ERROR", MB_OK | MB_ICONINFORMATION, false}
+                       : Box{"Chyba: hWnd.", "ERROR", MB_OK | MB_ICONINFORMATION, false};
+    case kClassNotUnregistered:
+        return english
+                   ? Box{"Couldn't unregister window class", "ERROR", MB_OK | MB_ICONINFORMATION,
+                         false}
+                   : Box{"Nejde odregistrovat okno.", "ERROR", MB_OK | MB_ICONINFORMATION, false};
+    }
+    return {};
+}
+
+struct FailureCase {
+    const char *name;
+    std::vector<std::pair<const char *, int>> faults; // point, n-th call
+    bool texture;                                     // data/mars.JPG present
+    std::vector<std::pair<int, int>> keys;            // frame, key pressed
+    std::vector<MessageId> boxes;
+    int frames;
+    int windowsDestroyed; // calls of DestroyWindow: never twice for one window
+};
+
+const std::vector<std::pair<int, int>> kEscape = {{1, VK_ESCAPE}};
+const std::vector<std::pair<int, int>> kF4 = {{1, VK_F4}};
+
+const FailureCase kFailureCases[] = {
+    {"Direct3DCreate8", {{"Direct3DCreate8", 1}}, true, {}, {kNoDirect3D}, 0, 0},
+    {"RegisterClassExA",
+     {{"RegisterClassExA", 1}},
+     true,
+     {},
+     {kClassNotUnregistered, kNoClass},
+     0,
+     0},
+    {"CreateWindowExA", {{"CreateWindowExA", 1}}, true, {}, {kNoWindow}, 0, 0},
+    {"GetAdapterDisplayMode", {{"GetAdapterDisplayMode", 1}}, true, {}, {kNoDisplayMode}, 0, 1},
+    {"CreateDevice",
+     {{"CreateDevice.hardware", 1}, {"CreateDevice.software", 1}},
+     true,
+     {},
+     {kNoDevice},
+     0,
+     1},
+    {"CreateVertexBuffer", {{"CreateVertexBuffer", 1}}, true, {}, {kNoScene}, 0, 1},
+    {"LockVertexBuffer", {{"Lock", 1}}, true, {}, {kNoScene}, 0, 1},
+    {"D3DXCreateFont", {{"D3DXCreateFont", 1}}, true, {}, {kNoScene}, 0, 1},
+    {"D3DXCreateTextureFromFileExA",
+     {{"D3DXCreateTextureFromFileExA", 1}},
+     true,
+     {},
+     {kNoTexture, kNoScene},
+     0,
+     1},
+    {"TextureFileMissing", {}, false, {}, {kNoTexture, kNoScene}, 0, 1},
+    // The window that could not be destroyed keeps its class registered.
+    {"DestroyWindowAtEnd",
+     {{"DestroyWindow", 1}},
+     true,
+     kEscape,
+     {kWindowNotDestroyed, kClassNotUnregistered},
+     2,
+     1},
+    {"UnregisterClassAtEnd",
+     {{"UnregisterClassA", 1}},
+     true,
+     kEscape,
+     {kClassNotUnregistered},
+     2,
+     1},
+    // After a failed unregister the next display is made without a module handle and works.
+    {"DestroyWindowAtF4",
+     {{"DestroyWindow", 1}},
+     true,
+     {{1, VK_F4}, {3, VK_ESCAPE}},
+     {kWindowNotDestroyed, kClassNotUnregistered},
+     4,
+     2},
+    {"Direct3DCreate8AfterF4", {{"Direct3DCreate8", 2}}, true, kF4, {kNoDirect3D}, 2, 1},
+    {"CreateWindowExAAfterF4", {{"CreateWindowExA", 2}}, true, kF4, {kNoWindow}, 2, 1},
+    {"CreateDeviceAfterF4",
+     {{"CreateDevice.hardware", 2}, {"CreateDevice.software", 2}},
+     true,
+     kF4,
+     {kNoDevice},
+     2,
+     2},
+    {"SceneAfterF4", {{"D3DXCreateFont", 2}}, true, kF4, {kNoScene}, 2, 2},
+};
+
+class Failure : public ::testing::TestWithParam<std::tuple<FailureCase, bool>> {
+  protected:
+    void SetUp() override { SeamEnable(); }
+};
+
+TEST_P(Failure, ShowsItsMessagesAndEndsWithZero)
+{
+    const FailureCase &c = std::get<0>(GetParam());
+    const bool english = std::get<1>(GetParam());
+    ScratchDir dir(c.texture);
+    dir.WriteSettings(std::string("fullscreen=n\nlanguage=") + (english ? "0" : "1") + "\n");
+    for (const auto &fault : c.faults)
+        SeamFailCall(fault.first, fault.second);
+    for (const auto &key : c.keys)
+        SeamKeyDownAtFrame(key.first, key.second);
+
+    EXPECT_EQ(RunProgram(), 0);
+    std::vector<Box> expected;
+    for (MessageId id : c.boxes)
+        expected.push_back(Expected(id, english));
+    ExpectBoxes(expected);
+    EXPECT_EQ(SeamFramesPresented(), c.frames);
+    EXPECT_EQ(SeamCallCount("DestroyWindow"), c.windowsDestroyed);
+    EXPECT_EQ(g_scene, nullptr);
+    EXPECT_EQ(g_device, nullptr);
+    EXPECT_EQ(g_d3d, nullptr);
+    EXPECT_EQ(g_hWnd, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, Failure,
+                         ::testing::Combine(::testing::ValuesIn(kFailureCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<FailureCase, bool>> &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_English" : "_Slovak");
+                         });
+
+// A class "DX" that already exists makes the registration fail for real; the unregister in the
+// teardown then succeeds, so only the registration message appears.
+TEST_F(Program, RegisteredClassMakesRegistrationFailWithOneMessage)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = Instance();
+    windowClass.lpszClassName = "DX";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+
+    EXPECT_EQ(RunProgram(), 0);
+    ExpectBoxes({Expected(kNoClass, true)});
+    EXPECT_EQ(SeamFramesPresented(), 0);
+    ExpectDisplayGone();
+}
+
+} // namespace

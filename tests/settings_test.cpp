@@ -1,0 +1,154 @@
+// The settings file: what each kind of file gives in g_settings and whether the full-screen
+// question is asked.
+#include "app/settings.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct SettingsCase {
+    const char *name;
+    const char *file; // null: no data/init.txt at all
+    AppSettings expected;
+    bool ask;
+};
+
+AppSettings With(std::int32_t width, std::int32_t height, std::int32_t colorbit,
+                 std::uint8_t fullscreen, std::int32_t english, std::int32_t synchronization,
+                 std::int32_t multisample)
+{
+    AppSettings s;
+    s.width = width;
+    s.height = height;
+    s.colorbit = colorbit;
+    s.fullscreen = fullscreen;
+    s.english = english;
+    s.synchronization = synchronization;
+    s.multisample = multisample;
+    return s;
+}
+
+const AppSettings kDefaults;
+
+// A line of 99 characters that is all comment, followed on the same line by a setting: the
+// setting lands in the second piece that fgets returns and is read.
+const std::string kCommentThenSetting = "/" + std::string(98, 'x') + "width=640\n";
+// The key fills the first piece, so the value lands in a piece of its own without a key.
+const std::string kSplitSetting = std::string(93, ' ') + "width=" + "640\n";
+
+const SettingsCase kCases[] = {
+    {"NoFile", nullptr, kDefaults, true},
+    {"EmptyFile", "", kDefaults, false},
+    {"OnlyCommentsAndUnknownKeys",
+     "// comment\n/width=640\n\n   \n\t\ndepth=32\nwidth:640\nwidths=640\n=640\n", kDefaults,
+     false},
+    {"SpacesAndTabsVanish", "full screen = n\n\twid th=6 40\nhei\tght =\t4 8 0 \n",
+     With(640, 480, 16, 0, 1, 0, 0), false},
+    {"FurtherEqualsSignsDropped", "width==640\nheight=4=80\n", With(640, 480, 16, 1, 1, 0, 0),
+     false},
+    {"SlashStartsComment", "width=640/480\n/height=480\ncolorbit=32// deep\n",
+     With(640, 600, 32, 1, 1, 0, 0), false},
+    {"CarriageReturnLineEnds", "width=640\r\nheight=480\r\nfullscreen=n\r\nlanguage=1\r\n",
+     With(640, 480, 16, 0, 0, 0, 0), false},
+    {"KeyWithoutEqualsAndCarriageReturnMatchesNothing", "width=1024\r\nwidth\r\n",
+     With(1024, 600, 16, 1, 1, 0, 0), false},
+    {"KeyWithoutEqualsGivesNumberZeroAndNoLetter",
+     "width=1024\nwidth\nfullscreen=n\nfullscreen\nmultisample=4\nmultisample\n",
+     With(800, 600, 16, 0, 1, 0, 0), false},
+    {"KeysInAnyCase", "WIDTH=1024\nHeight=768\nColorBit=32\nFULLSCREEN=n\nMultiSample=2\n",
+     With(1024, 768, 32, 0, 1, 0, 2), false},
+    {"UpperCaseLetterValues", "fullscreen=N\nsynchronization=Y\n", With(800, 600, 16, 0, 1, 1, 0),
+     false},
+    {"LetterAMeansYes", "fullscreen=n\nfullscreen=A\nsynchronization=a\n",
+     With(800, 600, 16, 1, 1, 1, 0), false},
+    {"WholeWordsByFirstLetter",
+     "fullscreen=no\nfullscreen=yes\nsynchronization=Yes\n"
+     "synchronization=No\n",
+     With(800, 600, 16, 1, 1, 0, 0), false},
+    {"OtherLettersChangeNothing",
+     "fullscreen=n\nfullscreen=x\nfullscreen=\nsynchronization=y\nsynchronization=m\n"
+     "synchronization=M\nsynchronization=\n",
+     With(800, 600, 16, 0, 1, 1, 0), false},
+    {"UpperCaseMAsks", "fullscreen=M\n", kDefaults, true},
+    {"LongLineCommentEndsWithItsPiece", kCommentThenSetting.c_str(), With(640, 600, 16, 1, 1, 0, 0),
+     false},
+    {"LongLineValueInNextPiece", kSplitSetting.c_str(), kDefaults, false},
+    {"LastLineWithoutNewline", "width=640\nheight=480", With(640, 480, 16, 1, 1, 0, 0), false},
+    {"QuestionNotTakenBack", "fullscreen=m\nfullscreen=y\n", kDefaults, true},
+    {"QuestionStaysAfterNo", "fullscreen=m\nfullscreen=n\n", With(800, 600, 16, 0, 1, 0, 0), true},
+    {"LanguageOneIsSlovak", "language=1\n", With(800, 600, 16, 1, 0, 0, 0), false},
+    {"LanguageZeroIsEnglish", "language=1\nlanguage=0\n", kDefaults, false},
+    {"LanguageTwoChangesNothing", "language=1\nlanguage=2\nlanguage=-1\n",
+     With(800, 600, 16, 1, 0, 0, 0), false},
+    {"LanguageWordIsZero", "language=1\nlanguage=sk\n", kDefaults, false},
+    {"ZeroNumbersGiveDefaults", "width=0\nheight=0\ncolorbit=0\nmultisample=0\n", kDefaults, false},
+    {"NonNumbersGiveZero", "width=abc\nheight=-\ncolorbit=+-5\nmultisample=x4\n", kDefaults, false},
+    {"NegativeNumbersStay", "width=-640\nheight=-1\ncolorbit=-5\nmultisample=-2\n",
+     With(-640, -1, -5, 1, 1, 0, -2), false},
+    {"DigitsUntilTheFirstOther", "width=640x480\nheight=+480\ncolorbit=24bit\n",
+     With(640, 480, 24, 1, 1, 0, 0), false},
+    {"HugeNumbersSaturate",
+     "width=99999999999\nheight=-99999999999\nmultisample="
+     "123456789012345678901234567890\n",
+     With(INT32_MAX, INT32_MIN, 16, 1, 1, 0, INT32_MAX), false},
+    {"NumbersAtTheLimits",
+     "width=2147483647\nheight=-2147483648\ncolorbit=2147483648\n"
+     "multisample=-2147483649\n",
+     With(INT32_MAX, INT32_MIN, INT32_MAX, 1, 1, 0, INT32_MIN), false},
+    {"LaterLineWins", "width=640\nwidth=1024\ncolorbit=24\ncolorbit=32\n",
+     With(1024, 600, 32, 1, 1, 0, 0), false},
+};
+
+class SettingsFile : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsFile, LoadsIntoSettings)
+{
+    const SettingsCase &c = GetParam();
+    ScratchDir dir(false);
+    if (c.file != nullptr)
+        dir.WriteSettings(c.file);
+    g_settings = AppSettings();
+
+    EXPECT_EQ(LoadSettings(), c.ask);
+    EXPECT_EQ(g_settings.width, c.expected.width);
+    EXPECT_EQ(g_settings.height, c.expected.height);
+    EXPECT_EQ(g_settings.colorbit, c.expected.colorbit);
+    EXPECT_EQ(g_settings.fullscreen, c.expected.fullscreen);
+    EXPECT_EQ(g_settings.english, c.expected.english);
+    EXPECT_EQ(g_settings.synchronization, c.expected.synchronization);
+    EXPECT_EQ(g_settings.multisample, c.expected.multisample);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsFile, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SettingsCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The reader's own contract: a line without '=' still counts as read; at the end of the file it
+// reports false and leaves the line empty.
+TEST(ReadSettingLine, ReportsTheEndOfTheFile)
+{
+    std::FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fputs("Key\r\n", file);
+    std::rewind(file);
+
+    char line[100];
+    char key[100];
+    char value[100] = "stale";
+    ASSERT_TRUE(ReadSettingLine(line, file, key, value, 100));
+    EXPECT_STREQ(line, "Key\r\n");
+    EXPECT_STREQ(key, "Key\r");
+    EXPECT_STREQ(value, "");
+
+    EXPECT_FALSE(ReadSettingLine(line, file, key, value, 100));
+    EXPECT_STREQ(line, "");
+    std::fclose(file);
+}
+
+} // namespace

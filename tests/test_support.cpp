@@ -1,0 +1,40 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+ScratchDir::ScratchDir(bool withTexture)
+{
+    m_previous = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a scratch directory";
+        return;
+    }
+    m_path = pattern;
+    std::filesystem::create_directory(m_path + "/data");
+    if (withTexture)
+        std::filesystem::create_symlink(QV_SOURCE_DIR "/data/mars.JPG", m_path + "/data/mars.JPG");
+    if (chdir(m_path.c_str()) != 0)
+        ADD_FAILURE() << "cannot enter " << m_path;
+}
+
+ScratchDir::~ScratchDir()
+{
+    if (chdir(m_previous.c_str()) != 0)
+        ADD_FAILURE() << "cannot go back to " << m_previous;
+    if (!m_path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+}
+
+void ScratchDir::WriteSettings(const std::string &bytes) const
+{
+    std::ofstream file(m_path + "/data/init.txt", std::ios::binary);
+    file << bytes;
+}

@@ -1,0 +1,25 @@
+// Shared test helper: a scratch working directory.
+//
+// ScratchDir makes a fresh directory under the system's temporary folder with a data/ folder in
+// it (holding a link to the repository's data/mars.JPG unless asked not to), makes it the working
+// directory, and on destruction goes back and removes it. Tests that read data/init.txt or run
+// the program use it so that the repository's own data/init.txt is never read or written.
+#pragma once
+
+#include <string>
+
+class ScratchDir {
+  public:
+    explicit ScratchDir(bool withTexture = true);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    // Writes data/init.txt with exactly these bytes.
+    void WriteSettings(const std::string &bytes) const;
+    const std::string &Path() const { return m_path; }
+
+  private:
+    std::string m_path;
+    std::string m_previous;
+};
