@@ -71,7 +71,8 @@ void RefTraceStart()
 void RefPhase(const char *name)
 {
     if (g_trace.on)
-        std::fprintf(stderr, "bench phase %s %.3f\n", name, (RefWallSeconds() - g_trace.origin) * 1e3);
+        std::fprintf(stderr, "bench phase %s %.3f\n", name,
+                     (RefWallSeconds() - g_trace.origin) * 1e3);
 }
 
 [[noreturn]] void RefFail(const char *what, const char *why)
@@ -133,7 +134,9 @@ RefLevel RefHalve(const RefLevel &big)
         for (int x = 0; x < small.width; ++x) {
             int x0 = std::min(2 * x, big.width - 1), x1 = std::min(2 * x + 1, big.width - 1);
             for (int c = 0; c < 3; ++c) {
-                auto at = [&](int px, int py) { return big.rgb[(static_cast<size_t>(py) * big.width + px) * 3 + c]; };
+                auto at = [&](int px, int py) {
+                    return big.rgb[(static_cast<size_t>(py) * big.width + px) * 3 + c];
+                };
                 int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
                 small.rgb[(static_cast<size_t>(y) * small.width + x) * 3 + c] =
                     static_cast<unsigned char>((sum + 2) / 4);
@@ -178,12 +181,14 @@ std::vector<RefVertex> RefSphere()
             double theta = 2.0 * kPi * s;
             for (int edge = 0; edge < 2; ++edge) {
                 double phi = edge == 0 ? lower : upper;
-                float n[3] = {static_cast<float>(std::cos(phi) * std::sin(theta)), static_cast<float>(std::sin(phi)),
+                float n[3] = {static_cast<float>(std::cos(phi) * std::sin(theta)),
+                              static_cast<float>(std::sin(phi)),
                               static_cast<float>(std::cos(phi) * std::cos(theta))};
-                RefVertex vertex{{kRadius * n[0], kRadius * n[1], kRadius * n[2]},
-                                 {n[0], n[1], n[2]},
-                                 static_cast<float>(s),
-                                 static_cast<float>(edge == 0 ? 1.0 - t : 1.0 - (t + 1.0 / kBands))};
+                RefVertex vertex{
+                    {kRadius * n[0], kRadius * n[1], kRadius * n[2]},
+                    {n[0], n[1], n[2]},
+                    static_cast<float>(s),
+                    static_cast<float>(edge == 0 ? 1.0 - t : 1.0 - (t + 1.0 / kBands))};
                 vertices.push_back(vertex);
             }
         }
@@ -324,8 +329,9 @@ int main(int argc, char **argv)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     RefPhase("sdl video");
-    SDL_Window *window = SDL_CreateWindow("Quorvane reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window *window =
+        SDL_CreateWindow("Quorvane reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!window)
         RefFail("SDL_CreateWindow", SDL_GetError());
     RefPhase("window");
@@ -341,16 +347,19 @@ int main(int argc, char **argv)
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.size() * sizeof(RefVertex)), sphere.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.size() * sizeof(RefVertex)),
+                 sphere.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RefVertex), reinterpret_cast<void *>(0));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(RefVertex), reinterpret_cast<void *>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RefVertex), reinterpret_cast<void *>(24));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(RefVertex),
+                          reinterpret_cast<void *>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RefVertex),
+                          reinterpret_cast<void *>(24));
     for (GLuint attribute = 0; attribute < 3; ++attribute)
         glEnableVertexAttribArray(attribute);
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-    RefMatrix projection = RefPerspective(static_cast<float>(kPi / 4), static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
+    RefMatrix projection = RefPerspective(static_cast<float>(kPi / 4),
+                                          static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
     glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
     GLint modelView = glGetUniformLocation(program, "u_modelView");
     glEnable(GL_DEPTH_TEST);

@@ -70,7 +70,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const std::string &name : names)
         unlink(name.c_str());
 

@@ -3,19 +3,15 @@
 #include "d3dx/font_charset.h"
 #include "d3dx/font_layout.h"
 #include "d3dx8.h"
+#include "font_test_support.h"
 
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -319,28 +315,14 @@ TEST(FontGlyphs, FullAtlasLeavesGlyphsOutButKeepsTheirAdvance)
 
 TEST(FontMatch, AFaceFontconfigCannotServeIsNotAvailable)
 {
-    // A configuration without any font directory: fontconfig has nothing to offer.
-    char path[] = "/tmp/quorvane-fc-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const char config[] = "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-    ASSERT_EQ(write(fd, config, sizeof config - 1), ssize_t(sizeof config - 1));
-    close(fd);
-    const char *previous = std::getenv("FONTCONFIG_FILE");
-    const std::string saved = previous ? previous : "";
-    setenv("FONTCONFIG_FILE", path, 1);
-    ASSERT_TRUE(FcInitReinitialize());
-
     std::string why;
-    EXPECT_FALSE(DxFontFace::Open(Describe(25), &why));
-    EXPECT_FALSE(why.empty());
-
-    if (previous)
-        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
-    else
-        unsetenv("FONTCONFIG_FILE");
-    FcInitReinitialize();
-    std::remove(path);
+    {
+        EmptyFontconfig empty;
+        ASSERT_TRUE(empty.Active());
+        EXPECT_FALSE(DxFontFace::Open(Describe(25), &why));
+        EXPECT_FALSE(why.empty());
+    }
+    // Back on the system's configuration, the face is found again.
     EXPECT_TRUE(DxFontFace::Open(Describe(25), &why)) << why;
 }
 

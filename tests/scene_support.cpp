@@ -23,7 +23,7 @@ void DisplayFixture::TearDown()
     CloseDisplay();
 }
 
-bool DisplayFixture::OpenDisplay(int width, int height, bool fullscreen)
+bool DisplayFixture::OpenDisplay(int width, int height, bool fullscreen, int english)
 {
     CloseDisplay();
     SeamEnable();
@@ -33,6 +33,7 @@ bool DisplayFixture::OpenDisplay(int width, int height, bool fullscreen)
     g_settings.height = height;
     g_settings.colorbit = 32;
     g_settings.fullscreen = fullscreen ? 1 : 0;
+    g_settings.english = english;
     g_initFailed = 0;
     g_spinAngle = 0.0f;
     bool made = CreateDisplay("Quorvane", width, height, 32, fullscreen);
@@ -78,23 +79,6 @@ void DisplayFixture::Hold(int virtualKey, bool held)
 void DisplayFixture::ReleaseAllKeys()
 {
     std::memset(g_keys.slot, 0, sizeof g_keys.slot);
-}
-
-ScratchDirectory::ScratchDirectory()
-{
-    m_previous = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        ADD_FAILURE() << "no scratch directory";
-    m_path = pattern;
-    std::filesystem::current_path(m_path);
-}
-
-ScratchDirectory::~ScratchDirectory()
-{
-    std::filesystem::current_path(m_previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
 }
 
 std::string ReadWholeFile(const std::string &path)

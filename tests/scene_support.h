@@ -1,8 +1,9 @@
 // Shared pieces of the scene and overlay tests: a display built through CreateDisplay on the
-// headless device, a scratch working directory, and pixel helpers for frames read back.
+// headless device, and file and pixel helpers.
 #pragma once
 
 #include "platform/testing.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class DisplayFixture : public ::testing::Test {
     void TearDown() override;
 
     // Builds the display anew; false when CreateDisplay failed.
-    bool OpenDisplay(int width, int height, bool fullscreen);
+    bool OpenDisplay(int width, int height, bool fullscreen, int english = 1);
     void CloseDisplay();
 
     // Dispatches every pending window message.
@@ -29,21 +30,6 @@ class DisplayFixture : public ::testing::Test {
     // Holds the key (or clears it) in the key table.
     static void Hold(int virtualKey, bool held = true);
     static void ReleaseAllKeys();
-};
-
-// A fresh empty directory that is the working directory while this object lives.
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory &) = delete;
-    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
-
-    const std::string &Path() const { return m_path; }
-
-  private:
-    std::string m_path;
-    std::string m_previous;
 };
 
 std::string ReadWholeFile(const std::string &path);

@@ -1,5 +1,6 @@
 #include "overlay/bmp_file.h"
 #include "overlay/screenshot_file.h"
+#include "display/display.h"
 #include "scene/scene.h"
 
 #include "scene_support.h"
@@ -130,7 +131,7 @@ TEST(ScreenshotName, FirstFreeNameIsCreatedAndNothingIsReplaced)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected ? c.expected : "none free");
-        ScratchDirectory scratch;
+        ScratchDir scratch;
         for (int n : c.existing) {
             char name[32];
             std::snprintf(name, sizeof name, "screen%03d.bmp", n);
@@ -163,7 +164,7 @@ TEST(ScreenshotName, LinksUnderFreeNamesAreNotFollowed)
     } cases[] = {{"link to a file", true}, {"dangling link", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDirectory scratch;
+        ScratchDir scratch;
         if (c.targetExists)
             WriteWholeFile("victim", "precious");
         ASSERT_EQ(symlink("victim", "screen000.bmp"), 0);
@@ -183,9 +184,9 @@ TEST(ScreenshotName, LinksUnderFreeNamesAreNotFollowed)
 
 TEST(ScreenshotName, AnErrorOtherThanAnExistingNameEndsTheSearch)
 {
-    ScratchDirectory scratch;
+    ScratchDir scratch;
     // The working directory vanishes: every creation fails with "no such directory".
-    fs::remove(scratch.Path());
+    fs::remove_all(scratch.Path());
     char name[kScreenshotNameSize] = "";
     EXPECT_EQ(CreateScreenshotFile(name), nullptr);
 }
@@ -230,7 +231,7 @@ TEST(ScreenshotWrite, AFailedWriteOrCloseLeavesNoFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDirectory scratch;
+        ScratchDir scratch;
         std::uint8_t file[kBmpFileHeaderBytes], info[kBmpInfoHeaderBytes];
         BmpFillHeaders(1, 1, std::uint32_t(c.pixels), file, info);
         std::vector<std::uint8_t> pixels(c.pixels, 0x7F);
@@ -267,7 +268,7 @@ TEST_F(ScreenshotCapture, WritesTheDisplayModesSizeAndFailuresWriteNothing)
     RenderFrame();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault ? c.fault : "no fault");
-        ScratchDirectory scratch;
+        ScratchDir scratch;
         if (c.fault)
             SeamFailCall(c.fault, SeamCallCount(c.fault) + 1);
         g_scene->SaveScreenshot();

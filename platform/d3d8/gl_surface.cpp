@@ -1,5 +1,7 @@
 #include "gl_surface.h"
 
+#include "gl_device_object.h"
+
 #include "gl_report.h"
 #include "seam_internal.h"
 
@@ -93,4 +95,15 @@ HRESULT GlSurface::UnlockRect()
         return GlRefuse(D3DERR_INVALIDCALL, "UnlockRect: the surface is not locked");
     m_locked = false;
     return D3D_OK;
+}
+
+HRESULT GlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                                     IDirect3DSurface8 **surface)
+{
+    SeamLog("CreateImageSurface", {double(width), double(height), double(format)});
+    if (surface)
+        *surface = nullptr;
+    if (SeamFault("CreateImageSurface"))
+        return E_OUTOFMEMORY;
+    return GlSurface::Create(width, height, format, surface);
 }

@@ -196,7 +196,11 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
 unsigned GlCreateCoverageAtlas(IDirect3DDevice8 *device, int width, int height)
 {
     GlDevice *owner = GlTextDevice(device, "GlCreateCoverageAtlas");
-    return owner ? owner->Text().CreateAtlas(width, height) : 0;
+    if (!owner)
+        return 0;
+    const unsigned atlas = owner->Text().CreateAtlas(width, height);
+    owner->Pipeline().ForgetGlState();
+    return atlas;
 }
 
 void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int y, int width,

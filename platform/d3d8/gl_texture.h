@@ -1,6 +1,7 @@
 // A texture made from decoded levels (by the D3DX loader), sampled by stage 0.
 #pragma once
 
+#include "gl_device.h"
 #include "gl_device_object.h"
 
 #include <vector>

@@ -127,3 +127,10 @@ HRESULT GlVertexBuffer::Unlock()
     glBufferSubData(GL_ARRAY_BUFFER, m_lockOffset, m_lockSize, m_shadow.data() + m_lockOffset);
     return D3D_OK;
 }
+
+HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                     IDirect3DVertexBuffer8 **buffer)
+{
+    SeamLog("CreateVertexBuffer", {double(length), double(usage), double(fvf), double(pool)});
+    return GlVertexBuffer::Create(this, length, usage, fvf, pool, buffer);
+}

@@ -15,7 +15,10 @@ namespace {
 int g_counter = 0;
 POINT g_cursor = {0, 0};
 
-bool Hidden() { return g_counter < 0; }
+bool Hidden()
+{
+    return g_counter < 0;
+}
 
 void Clamp(POINT *p)
 {
@@ -37,7 +40,10 @@ void TakeSeamMotion()
     }
 }
 
-bool RealPointer() { return HostVideoStarted() && !SeamOn(); }
+bool RealPointer()
+{
+    return HostVideoStarted() && !SeamOn();
+}
 
 } // namespace
 
@@ -58,7 +64,10 @@ void WinCursorAddMotion(int dx, int dy)
     Clamp(&g_cursor);
 }
 
-POINT WinCursorLast() { return g_cursor; }
+POINT WinCursorLast()
+{
+    return g_cursor;
+}
 
 int ShowCursor(BOOL show)
 {

@@ -23,7 +23,9 @@ inline bool WinHasBorder(DWORD style)
 
 inline WinFrame WinFrameFor(DWORD style)
 {
-    int border = (style & WS_THICKFRAME) ? kWinThickBorder : WinHasBorder(style) ? kWinThinBorder : 0;
+    int border = (style & WS_THICKFRAME) ? kWinThickBorder
+                 : WinHasBorder(style)   ? kWinThinBorder
+                                         : 0;
     int caption = (style & WS_CAPTION) == WS_CAPTION ? kWinCaption : 0;
     return {border, border + caption, border, border};
 }

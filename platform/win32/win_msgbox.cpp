@@ -26,7 +26,10 @@ std::vector<std::string> Lines(const std::string &text)
     return lines;
 }
 
-int DefaultAnswer(UINT kind) { return kind == MB_YESNO ? IDYES : IDOK; }
+int DefaultAnswer(UINT kind)
+{
+    return kind == MB_YESNO ? IDYES : IDOK;
+}
 
 Uint32 IconFlag(UINT type)
 {

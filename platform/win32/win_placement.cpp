@@ -74,7 +74,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     if (!WinIsLive(window))
         return FALSE;
     if (flags & ~kSupportedPosFlags) {
-        WinReportOnce("SetWindowPos: only the size, move, z-order, show and hide flags are supported");
+        WinReportOnce(
+            "SetWindowPos: only the size, move, z-order, show and hide flags are supported");
         return FALSE;
     }
     if (!(flags & SWP_NOZORDER)) {
@@ -135,8 +136,7 @@ BOOL ShowWindow(HWND window, int command)
     case SW_SHOWNORMAL:
     case SW_RESTORE:
         SetShown(window, true);
-        if (window->m_minimized ||
-            (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED)) {
+        if (window->m_minimized || (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED)) {
             SDL_RestoreWindow(window->m_sdl);
             WinNoteMinimized(window, false, WinDelivery::Send);
             WinNoteSize(window, WinDelivery::Send, false);

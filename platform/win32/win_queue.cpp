@@ -115,7 +115,6 @@ BOOL TranslateMessage(const MSG *msg)
     char c = PrintableChar(msg->wParam);
     if (c)
         g_posted.push_front(Make(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-                                 static_cast<WPARAM>(static_cast<unsigned char>(c)),
-                                 msg->lParam));
+                                 static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam));
     return TRUE;
 }

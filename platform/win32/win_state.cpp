@@ -18,7 +18,10 @@ void WinDeliver(HWND window, WinDelivery how, UINT message, WPARAM wParam, LPARA
         WinPost(window, message, wParam, lParam);
 }
 
-HWND WinFocusWindow() { return g_focus; }
+HWND WinFocusWindow()
+{
+    return g_focus;
+}
 
 HWND SetFocus(HWND window)
 {

@@ -49,9 +49,15 @@ HWND WinFromSdlId(std::uint32_t id)
     return nullptr;
 }
 
-HWND WinNewestWindow() { return Windows().empty() ? nullptr : Windows().back(); }
+HWND WinNewestWindow()
+{
+    return Windows().empty() ? nullptr : Windows().back();
+}
 
-std::vector<HWND> WinLiveWindows() { return Windows(); }
+std::vector<HWND> WinLiveWindows()
+{
+    return Windows();
+}
 
 void WinForgetAll()
 {
@@ -65,7 +71,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (SeamFault("CreateWindowExA"))
         return nullptr;
     if (parent || menu || exStyle != 0) {
-        WinReportOnce("CreateWindowExA: child windows, menus and extended styles are not supported");
+        WinReportOnce(
+            "CreateWindowExA: child windows, menus and extended styles are not supported");
         return nullptr;
     }
     WinClass *windowClass = WinFindClass(className, instance);
@@ -124,6 +131,12 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-BOOL IsWindow(HWND window) { return WinIsLive(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window)
+{
+    return WinIsLive(window) ? TRUE : FALSE;
+}
 
-SDL_Window *HostSdlWindow(HWND window) { return WinIsLive(window) ? window->m_sdl : nullptr; }
+SDL_Window *HostSdlWindow(HWND window)
+{
+    return WinIsLive(window) ? window->m_sdl : nullptr;
+}

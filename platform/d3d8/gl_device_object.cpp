@@ -1,0 +1,239 @@
+#include "gl_device_object.h"
+
+#include "gl_device.h"
+#include "gl_report.h"
+#include "gl_text.h"
+#include "gl_texture.h"
+#include "gl_vertex_buffer.h"
+#include "host.h"
+#include "seam_internal.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::set<const IDirect3DDevice8 *> &GlLiveDevices()
+{
+    static std::set<const IDirect3DDevice8 *> live;
+    return live;
+}
+
+const GlDevice *g_frontReaderOwner = nullptr;
+
+D3DMATRIX GlIdentityMatrix()
+{
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
+    return m;
+}
+
+// The sample counts the driver lists for a renderbuffer format, when it can say.
+bool GlFormatOffersSamples(GLenum format, int samples)
+{
+    if (epoxy_gl_version() < 42 && !epoxy_has_gl_extension("GL_ARB_internalformat_query"))
+        return true;
+    GLint count = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
+    if (count <= 0)
+        return false;
+    std::vector<GLint> offered(static_cast<std::size_t>(count));
+    glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, count, offered.data());
+    return std::find(offered.begin(), offered.end(), samples) != offered.end();
+}
+
+} // namespace
+
+bool GlIsDevice(IDirect3DDevice8 *device)
+{
+    return device && GlLiveDevices().count(device) > 0;
+}
+
+int GlMaxTextureSize(IDirect3DDevice8 *device)
+{
+    return GlIsDevice(device) ? static_cast<GlDevice *>(device)->MaxTextureSize() : 0;
+}
+
+GlDevice::GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup)
+    : m_owner(owner), m_setup(setup), m_zEnable(setup.parameters.EnableAutoDepthStencil
+                                                    ? D3DZB_TRUE
+                                                    : D3DZB_FALSE),
+      m_fillMode(D3DFILL_SOLID), m_shadeMode(D3DSHADE_GOURAUD), m_zWrite(TRUE),
+      m_cullMode(D3DCULL_CCW), m_zFunc(D3DCMP_LESSEQUAL), m_lighting(TRUE), m_ambient(0),
+      m_world(GlIdentityMatrix()), m_view(GlIdentityMatrix()), m_projection(GlIdentityMatrix())
+{
+    m_owner->AddRef();
+    GlLiveDevices().insert(this);
+}
+
+HRESULT GlDevice::Create(IDirect3D8 *owner, const GlDeviceSetup &setup, GlDevice **device)
+{
+    *device = nullptr;
+    GlDevice *made = new (std::nothrow) GlDevice(owner, setup);
+    if (!made)
+        return E_OUTOFMEMORY;
+    HRESULT result = E_OUTOFMEMORY;
+    try {
+        result = made->Start();
+    } catch (const std::bad_alloc &) {
+        result = E_OUTOFMEMORY;
+    }
+    if (FAILED(result)) {
+        delete made;
+        return result;
+    }
+    *device = made;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::Start()
+{
+    const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    m_context = SDL_GL_CreateContext(m_setup.window);
+    if (!m_context)
+        return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
+                                                         "context on the window: ") +
+                                                 SDL_GetError());
+    if (epoxy_gl_version() < 33)
+        return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the OpenGL context is older than 3.3");
+
+    GLint renderbufferSize = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+    const UINT largestWidth =
+        static_cast<UINT>(std::min({renderbufferSize, viewport[0], m_maxTextureSize}));
+    const UINT largestHeight =
+        static_cast<UINT>(std::min({renderbufferSize, viewport[1], m_maxTextureSize}));
+    if (p.BackBufferWidth > largestWidth || p.BackBufferHeight > largestHeight)
+        return GlRefuse(D3DERR_NOTAVAILABLE,
+                        "CreateDevice: back buffer " + std::to_string(p.BackBufferWidth) + " x " +
+                            std::to_string(p.BackBufferHeight) + " is beyond the driver's " +
+                            std::to_string(largestWidth) + " x " + std::to_string(largestHeight));
+
+    const GlBufferFormats &formats = m_setup.formats;
+    if (formats.samples > 0) {
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        if (formats.samples > maxSamples || !GlFormatOffersSamples(formats.color, formats.samples) ||
+            (formats.depth && !GlFormatOffersSamples(formats.depth, formats.samples)))
+            return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the driver cannot give " +
+                                                     std::to_string(formats.samples) +
+                                                     " samples for this format");
+    }
+
+    std::string why;
+    if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
+                          formats, &why))
+        return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
+    if (!m_pipeline.Create(&why))
+        return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
+
+    glViewport(0, 0, m_buffers.Width(), m_buffers.Height());
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes a triangle's first vertex
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    BindRenderTarget();
+
+    if (!p.Windowed) {
+        if (!HostEnterFullScreen(m_setup.presentWindow, static_cast<int>(p.BackBufferWidth),
+                                 static_cast<int>(p.BackBufferHeight),
+                                 static_cast<int>(p.FullScreen_RefreshRateInHz), &m_modeChanged))
+            return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: full screen cannot be entered");
+        m_fullScreen = true;
+    }
+    // The loop never waits, except for the vertical sync that full screen asks for.
+    const int interval =
+        !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
+    if (SDL_GL_SetSwapInterval(interval) != 0)
+        GlReportOnce(std::string("swap interval cannot be set: ") + SDL_GetError());
+
+    if (SeamOn()) {
+        SeamSetFrontBufferReader([this] { return ReadPresented(); });
+        g_frontReaderOwner = this;
+    }
+    return D3D_OK;
+}
+
+GlDevice::~GlDevice()
+{
+    if (g_frontReaderOwner == this) {
+        SeamSetFrontBufferReader(nullptr);
+        g_frontReaderOwner = nullptr;
+    }
+    if (m_context) {
+        MakeCurrent();
+        for (GlDeviceChild *child : m_children)
+            child->Orphan();
+        m_children.clear();
+        if (m_text)
+            m_text->Destroy();
+        m_pipeline.Destroy();
+        m_buffers.Destroy();
+        SDL_GL_MakeCurrent(m_setup.window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+    }
+    if (m_fullScreen)
+        HostLeaveFullScreen(m_setup.presentWindow);
+    GlLiveDevices().erase(this);
+    m_owner->Release();
+}
+
+ULONG GlDevice::AddRef() { return ++m_refs; }
+
+ULONG GlDevice::Release()
+{
+    if (--m_refs > 0)
+        return m_refs;
+    SeamLog("Release", {1});
+    delete this;
+    return 0;
+}
+
+void GlDevice::MakeCurrent()
+{
+    if (SDL_GL_GetCurrentContext() != m_context)
+        SDL_GL_MakeCurrent(m_setup.window, m_context);
+}
+
+void GlDevice::Forget(GlDeviceChild *child)
+{
+    m_children.erase(child);
+    if (m_stream && static_cast<GlDeviceChild *>(m_stream) == child) {
+        m_stream = nullptr;
+        m_pipeline.ForgetStream();
+    }
+    if (m_texture && static_cast<GlDeviceChild *>(m_texture) == child)
+        m_texture = nullptr;
+    m_pipeline.ForgetGlState(); // the deleted name may be handed out again
+}
+
+GlTextRenderer &GlDevice::Text()
+{
+    if (!m_text)
+        m_text.reset(new GlTextRenderer());
+    return *m_text;
+}
+
+void GlDevice::BindRenderTarget() { glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.RenderTarget()); }
+
+SeamImage GlDevice::ReadPresented()
+{
+    MakeCurrent();
+    SeamImage image;
+    image.width = m_buffers.Width();
+    image.height = m_buffers.Height();
+    image.rgba = m_buffers.ReadFront(image.width, image.height);
+    BindRenderTarget();
+    if (m_setup.parameters.BackBufferFormat != D3DFMT_A8R8G8B8) {
+        for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+            image.rgba[i] = 0xFF;
+    }
+    return image;
+}

@@ -1,0 +1,134 @@
+// Presentation: Present, the display mode, and reading the front buffer back.
+#include "gl_device_object.h"
+
+#include "gl_direct3d.h"
+#include "gl_report.h"
+#include "gl_surface.h"
+#include "host.h"
+#include "seam_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND overrideWindow,
+                          const RGNDATA *dirtyRegion)
+{
+    SeamLog("Present", {});
+    if (source || destination || overrideWindow || dirtyRegion)
+        return GlRefuse(D3DERR_INVALIDCALL, "Present: rectangles, another window and dirty "
+                                            "regions are not supported");
+    if (m_inScene)
+        return GlRefuse(D3DERR_INVALIDCALL, "Present: inside BeginScene/EndScene");
+
+    MakeCurrent();
+    m_buffers.ResolveBack();
+    int drawableWidth = 0, drawableHeight = 0;
+    HostDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
+    const int width = m_buffers.Width();
+    const int height = m_buffers.Height();
+    int x0 = 0, y0 = 0, x1 = drawableWidth, y1 = drawableHeight;
+    if (m_fullScreen && !m_modeChanged && drawableWidth > 0 && drawableHeight > 0) {
+        // The desktop keeps its mode: keep the picture's aspect, with black bars.
+        const long long across = static_cast<long long>(drawableHeight) * width;
+        const long long down = static_cast<long long>(drawableWidth) * height;
+        int shownWidth = drawableWidth, shownHeight = drawableHeight;
+        if (across < down)
+            shownWidth = static_cast<int>(across / height);
+        else
+            shownHeight = static_cast<int>(down / width);
+        x0 = (drawableWidth - shownWidth) / 2;
+        y0 = (drawableHeight - shownHeight) / 2;
+        x1 = x0 + shownWidth;
+        y1 = y0 + shownHeight;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
+    glBlitFramebuffer(0, 0, width, height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(m_setup.window);
+    m_buffers.Swap();
+    BindRenderTarget();
+    if (SeamOn())
+        SeamNotePresent([this] { return ReadPresented(); });
+    return D3D_OK;
+}
+
+HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
+{
+    SeamLog("GetDisplayMode", {});
+    if (SeamFault("GetDisplayMode"))
+        return D3DERR_NOTAVAILABLE;
+    if (!mode)
+        return GlRefuse(D3DERR_INVALIDCALL, "GetDisplayMode: no place for the mode");
+    const D3DDISPLAYMODE desktop = GlDesktopMode();
+    if (!m_fullScreen) {
+        *mode = desktop;
+        return D3D_OK;
+    }
+    const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
+    mode->Width = p.BackBufferWidth;
+    mode->Height = p.BackBufferHeight;
+    mode->RefreshRate = p.FullScreen_RefreshRateInHz ? p.FullScreen_RefreshRateInHz
+                                                     : desktop.RefreshRate;
+    mode->Format = p.BackBufferFormat;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
+{
+    SeamLog("GetFrontBuffer", {});
+    if (SeamFault("GetFrontBuffer"))
+        return D3DERR_INVALIDCALL;
+    D3DDISPLAYMODE mode{};
+    const D3DDISPLAYMODE desktop = GlDesktopMode();
+    if (m_fullScreen) {
+        mode.Width = m_setup.parameters.BackBufferWidth;
+        mode.Height = m_setup.parameters.BackBufferHeight;
+    } else {
+        mode = desktop;
+    }
+    GlSurface *surface = dynamic_cast<GlSurface *>(destination);
+    if (!surface || surface->Width() != mode.Width || surface->Height() != mode.Height)
+        return GlRefuse(D3DERR_INVALIDCALL, "GetFrontBuffer: the surface must be an A8R8G8B8 "
+                                            "image surface of the display mode's size");
+    if (surface->Locked())
+        return GlRefuse(D3DERR_INVALIDCALL, "GetFrontBuffer: the surface is locked");
+
+    const int modeWidth = static_cast<int>(mode.Width);
+    const int modeHeight = static_cast<int>(mode.Height);
+    BYTE *pixels = surface->Pixels();
+    int left = 0, top = 0, shownWidth = modeWidth, shownHeight = modeHeight;
+    if (!m_fullScreen) {
+        // A window: the desktop is black but for the client area, where the frame is shown.
+        for (std::size_t i = 0; i < static_cast<std::size_t>(modeWidth) * modeHeight; ++i) {
+            const BYTE black[4] = {0, 0, 0, 0xFF};
+            std::memcpy(pixels + i * 4, black, 4);
+        }
+        RECT client{};
+        if (!HostClientScreenRect(m_setup.presentWindow, &client))
+            return D3D_OK;
+        left = client.left;
+        top = client.top;
+        shownWidth = client.right - client.left;
+        shownHeight = client.bottom - client.top;
+        if (shownWidth <= 0 || shownHeight <= 0)
+            return D3D_OK;
+    }
+
+    MakeCurrent();
+    const std::vector<std::uint8_t> rgba = m_buffers.ReadFront(shownWidth, shownHeight);
+    BindRenderTarget();
+    for (int y = std::max(0, -top); y < shownHeight && top + y < modeHeight; ++y) {
+        const int first = std::max(0, -left);
+        for (int x = first; x < shownWidth && left + x < modeWidth; ++x) {
+            const std::uint8_t *from = &rgba[(static_cast<std::size_t>(y) * shownWidth + x) * 4];
+            BYTE *to = pixels + (static_cast<std::size_t>(top + y) * modeWidth + left + x) * 4;
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 0xFF;
+        }
+    }
+    return D3D_OK;
+}

@@ -1,0 +1,96 @@
+// SDL's video, started on first need. Debian's SDL quietly falls back to its offscreen driver
+// when no display can be reached; the program would then run invisibly, so that counts as no
+// video unless the offscreen driver was asked for by name.
+#include "host.h"
+#include "host_internal.h"
+#include "win_internal.h"
+
+#include <SDL.h>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+enum class HostVideoState { Untried, Up, Down };
+
+HostVideoState g_state = HostVideoState::Untried;
+std::string g_problem;
+
+bool OffscreenAskedFor()
+{
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked)
+        return false;
+    std::string names = asked;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        std::size_t end = names.find(',', start);
+        if (end == std::string::npos)
+            end = names.size();
+        if (strcasecmp(names.substr(start, end - start).c_str(), "offscreen") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The device renders into framebuffer objects of its own, so the window's framebuffer needs no
+// depth, stencil or samples.
+void SetGlAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+}
+
+} // namespace
+
+bool HostVideoAvailable()
+{
+    if (g_state != HostVideoState::Untried)
+        return g_state == HostVideoState::Up;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g_problem = std::string("no video device: ") + SDL_GetError();
+        g_state = HostVideoState::Down;
+        return false;
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") == 0 && !OffscreenAskedFor()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_problem = "no display: neither an X server ($DISPLAY) nor a Wayland compositor could be "
+                    "reached";
+        g_state = HostVideoState::Down;
+        return false;
+    }
+    SetGlAttributes();
+    SDL_StopTextInput(); // key messages only; no input method in the way
+    g_state = HostVideoState::Up;
+    return true;
+}
+
+const char *HostVideoProblem()
+{
+    return g_problem.c_str();
+}
+
+bool HostVideoStarted()
+{
+    return g_state == HostVideoState::Up;
+}
+
+void HostShutdown()
+{
+    WinForgetAll();
+    SDL_Quit();
+    g_state = HostVideoState::Untried;
+    g_problem.clear();
+}

@@ -1,0 +1,97 @@
+// Frame counting and start-up tracing for the benchmarks; see bench_frames.h.
+#include "bench_frames.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+struct BenchState {
+    long frameLimit = 0; // 0: not counting
+    bool trace = false;
+    double origin = 0; // wall-clock seconds the trace counts from
+
+    long presented = 0;
+    std::chrono::steady_clock::time_point first;
+    double lastPresentMs = 0;
+    bool phaseSincePresent = false;
+    HWND lastWindow = nullptr;
+};
+
+double BenchWallSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+BenchState ReadBenchEnvironment()
+{
+    BenchState state;
+    if (const char *frames = std::getenv("QUORVANE_BENCH_FRAMES")) {
+        state.frameLimit = std::atol(frames);
+        if (state.frameLimit < 1) {
+            std::fprintf(stderr, "QUORVANE_BENCH_FRAMES=%s is not a frame count; ignored\n",
+                         frames);
+            state.frameLimit = 0;
+        }
+    }
+    const char *trace = std::getenv("QUORVANE_BENCH_TRACE");
+    state.trace = trace && std::strcmp(trace, "1") == 0;
+    const char *origin = std::getenv("QUORVANE_BENCH_T0");
+    state.origin = origin ? std::strtod(origin, nullptr) : BenchWallSeconds();
+    return state;
+}
+
+BenchState &Bench()
+{
+    static BenchState state = ReadBenchEnvironment();
+    return state;
+}
+
+double BenchTraceMs(const BenchState &state)
+{
+    return (BenchWallSeconds() - state.origin) * 1e3;
+}
+
+} // namespace
+
+void BenchPhase(const char *name)
+{
+    BenchState &state = Bench();
+    if (!state.trace)
+        return;
+    std::fprintf(stderr, "bench phase %s %.3f\n", name, BenchTraceMs(state));
+    state.phaseSincePresent = true;
+}
+
+void BenchNotePresent(HWND window)
+{
+    BenchState &state = Bench();
+    if (state.frameLimit == 0 && !state.trace)
+        return;
+    ++state.presented;
+    if (state.trace) {
+        double ms = BenchTraceMs(state);
+        if (state.presented == 1 || state.phaseSincePresent || window != state.lastWindow)
+            std::fprintf(stderr, "bench present %.3f frame %ld gap %.3f\n", ms, state.presented,
+                         state.presented == 1 ? 0.0 : ms - state.lastPresentMs);
+        state.lastPresentMs = ms;
+        state.phaseSincePresent = false;
+        state.lastWindow = window;
+    }
+    if (state.frameLimit == 0)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (state.presented == 1)
+        state.first = now;
+    if (state.presented != state.frameLimit)
+        return;
+    double seconds = std::chrono::duration<double>(now - state.first).count();
+    std::fprintf(stderr, "frames %ld seconds %.6f fps %.2f\n", state.presented, seconds,
+                 state.presented > 1 && seconds > 0 ? (state.presented - 1) / seconds : 0.0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+}

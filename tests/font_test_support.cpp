@@ -1,0 +1,38 @@
+#include "font_test_support.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+EmptyFontconfig::EmptyFontconfig()
+{
+    char path[] = "/tmp/quorvane-fontconfig-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return;
+    m_path = path;
+    const char config[] = "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const bool written = write(fd, config, sizeof config - 1) == ssize_t(sizeof config - 1);
+    close(fd);
+    if (const char *previous = std::getenv("FONTCONFIG_FILE")) {
+        m_hadPrevious = true;
+        m_previous = previous;
+    }
+    setenv("FONTCONFIG_FILE", m_path.c_str(), 1);
+    m_active = written && FcInitReinitialize();
+}
+
+EmptyFontconfig::~EmptyFontconfig()
+{
+    if (m_path.empty())
+        return;
+    if (m_hadPrevious)
+        setenv("FONTCONFIG_FILE", m_previous.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    FcInitReinitialize();
+    std::remove(m_path.c_str());
+}
