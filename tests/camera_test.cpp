@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -104,16 +105,24 @@ TEST_F(CameraMovement, TurningSpeedDoesNotDependOnTheFrameRateAndYawIsNotWrapped
 
 TEST_F(CameraMovement, PitchStopsAtNinetyAndForwardThenGoesStraightDown)
 {
-    for (int i = 0; i < 200; ++i)
+    float highest = 0;
+    for (int i = 0; i < 200; ++i) {
         Step({VK_NEXT});
+        highest = std::max(highest, g_scene->m_pitch);
+    }
+    EXPECT_EQ(highest, 90.0f);
     EXPECT_EQ(g_scene->m_pitch, 90.0f);
     Step({VK_UP});
     EXPECT_EQ(g_scene->m_pitch, 90.0f);
     EXPECT_NEAR(g_scene->m_position[1], -0.25f, 1e-6);
     EXPECT_NEAR(g_scene->m_position[0], 0.0f, 1e-6);
     EXPECT_NEAR(g_scene->m_position[2], 15.0f, 1e-6);
-    for (int i = 0; i < 400; ++i)
+    float lowest = 0;
+    for (int i = 0; i < 400; ++i) {
         Step({VK_PRIOR});
+        lowest = std::min(lowest, g_scene->m_pitch);
+    }
+    EXPECT_EQ(lowest, -90.0f);
     EXPECT_EQ(g_scene->m_pitch, -90.0f);
 }
 

@@ -389,8 +389,11 @@ TEST_F(FontDevice, AFaceFontconfigCannotServeIsNotAvailable)
     EmptyFontconfig empty;
     ASSERT_TRUE(empty.Active());
     ID3DXFont *font = nullptr;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(D3DXCreateFont(m_device, m_hfont, &font), D3DERR_NOTAVAILABLE);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(font, nullptr);
+    EXPECT_NE(said.find("\"Arial\""), std::string::npos) << said;
 }
 
 } // namespace

@@ -85,6 +85,30 @@ TEST_F(FontLayout, ArialResolvesToLiberationSansBoldWithItsMetrics)
     EXPECT_EQ(m_face->CellAscent(), 20);
 }
 
+TEST(FontMatch, WeightAndItalicChooseTheStyle)
+{
+    if (!std::filesystem::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"))
+        GTEST_SKIP() << "fonts-liberation2 is not installed";
+    struct Case {
+        int weight;
+        bool italic;
+        const char *style;
+    };
+    const Case cases[] = {{FW_BOLD, false, "Bold"},
+                          {FW_NORMAL, false, "Regular"},
+                          {0, false, "Regular"},
+                          {FW_BOLD, true, "Bold Italic"},
+                          {FW_NORMAL, true, "Italic"}};
+    for (const Case &c : cases) {
+        DxFontDescription d = Describe(25, 0, c.weight);
+        d.italic = c.italic;
+        std::unique_ptr<DxFontFace> face = OpenFace(d);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->Family(), "Liberation Sans");
+        EXPECT_EQ(face->Style(), c.style) << c.weight << (c.italic ? " italic" : "");
+    }
+}
+
 TEST_F(FontLayout, CapitalSitsBetweenTopAndBaseline)
 {
     const RECT rect{11, 40, 800, 600};

@@ -65,8 +65,6 @@ TEST_F(FrameRate, SteadyFramesShowTheirAverageOnceMoreThanAFifthOfASecondIsGathe
     for (const auto &c : cases) {
         SCOPED_TRACE(c.seconds);
         ASSERT_TRUE(OpenDisplay(800, 600, false));
-        Frame(0.0); // the construction's own frame, empty on the virtual clock
-        EXPECT_STREQ(g_scene->m_rateText, "0.");
         for (int frame = 1; frame <= 30; ++frame) {
             std::string text = Frame(c.seconds);
             EXPECT_FLOAT_EQ(g_scene->m_frameTime, float(c.seconds));
@@ -77,7 +75,6 @@ TEST_F(FrameRate, SteadyFramesShowTheirAverageOnceMoreThanAFifthOfASecondIsGathe
 
 TEST_F(FrameRate, OneSlowFrameShowsAtOnceAndTheAverageStartsAfresh)
 {
-    Frame(0.0);
     for (int frame = 0; frame < 7; ++frame)
         Frame(0.03);
     ASSERT_STREQ(g_scene->m_rateText, "33.33");

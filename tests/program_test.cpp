@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,6 +249,12 @@ struct PresentCase {
     int multisample;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PresentCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 const PresentCase kPresentCases[] = {
     {"Window16", "colorbit=16\n", 32, true, D3DFMT_X8R8G8B8, D3DFMT_D16, 0, 0},
     {"Window24", "colorbit=24\n", 32, true, D3DFMT_X8R8G8B8, D3DFMT_D16, 0, 0},
@@ -320,6 +327,12 @@ struct QuestionCase {
     bool english;
     bool windowed;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const QuestionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 const QuestionCase kQuestionCases[] = {
     {"NoFileAnswerNo", nullptr, IDNO, true, true},
@@ -430,6 +443,12 @@ struct FailureCase {
     int windowsDestroyed; // calls of DestroyWindow: never twice for one window
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 const std::vector<std::pair<int, int>> kEscape = {{1, VK_ESCAPE}};
 const std::vector<std::pair<int, int>> kF4 = {{1, VK_F4}};
 
@@ -487,8 +506,9 @@ const FailureCase kFailureCases[] = {
      2},
     {"Direct3DCreate8AfterF4", {{"Direct3DCreate8", 2}}, true, kF4, {kNoDirect3D}, 2, 1},
     {"CreateWindowExAAfterF4", {{"CreateWindowExA", 2}}, true, kF4, {kNoWindow}, 2, 1},
+    // The first display was made with hardware processing, so the software try is the first.
     {"CreateDeviceAfterF4",
-     {{"CreateDevice.hardware", 2}, {"CreateDevice.software", 2}},
+     {{"CreateDevice.hardware", 2}, {"CreateDevice.software", 1}},
      true,
      kF4,
      {kNoDevice},

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -17,6 +18,12 @@ struct SettingsCase {
     AppSettings expected;
     bool ask;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SettingsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 AppSettings With(std::int32_t width, std::int32_t height, std::int32_t colorbit,
                  std::uint8_t fullscreen, std::int32_t english, std::int32_t synchronization,

@@ -42,7 +42,6 @@ TEST_F(WindowTest, ShowCursorKeepsTheDisplayCounter)
             EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE, s.hidden) << start + s.change;
         }
     }
-    ShowCursor(FALSE);
     EXPECT_EQ(ShowCursor(FALSE), start);
 }
 

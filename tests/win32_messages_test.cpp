@@ -143,10 +143,11 @@ TEST_F(WindowTest, KeysBecomeVirtualKeyMessages)
         {SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, 0, true, false, WM_KEYDOWN, VK_OEM_1},
     };
     HWND w = Make();
+    PassToDefault() = false; // Alt+F4 would close the window
     for (const Case &c : cases) {
         PushKey(w, c.down, c.sym, c.code, c.mod, c.repeat);
         std::vector<Received> got = Pump();
-        ASSERT_EQ(got.size(), 1u) << "key " << c.sym << " " << ::testing::PrintToString(got);
+        ASSERT_EQ(got.size(), 1u) << "key " << c.sym;
         bool alt = (c.mod & KMOD_ALT) != 0;
         EXPECT_EQ(got[0], (Received{w, c.message, c.vk, Bits(alt, !c.down || c.repeat, !c.down)}))
             << "key " << c.sym;

@@ -1,6 +1,6 @@
 // A fixture for the window part's tests: a window class whose procedure records every message it
 // receives, in order, and passes it on to DefWindowProcA unless told to drop it (the screen-saver
-// commands, as the program's own procedure does).
+// commands, as the program's own procedure does, or everything).
 #pragma once
 
 #include "platform/testing.h"
@@ -38,6 +38,7 @@ class WindowTest : public ::testing::Test {
         SeamEnable();
         Log().clear();
         DropScreenSaver() = true;
+        PassToDefault() = true;
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = &WindowTest::Procedure;
@@ -98,11 +99,19 @@ class WindowTest : public ::testing::Test {
         return drop;
     }
 
+    static bool &PassToDefault()
+    {
+        static bool pass = true;
+        return pass;
+    }
+
     static LRESULT CALLBACK Procedure(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     {
         Log().push_back({w, message, wParam, lParam});
         if (message == WM_SYSCOMMAND && (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) &&
             DropScreenSaver())
+            return 0;
+        if (!PassToDefault())
             return 0;
         return DefWindowProcA(w, message, wParam, lParam);
     }

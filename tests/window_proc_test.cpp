@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct MessageCase {
     bool quitPosted;
     bool screenSaverAllowed; // the default handling of a screen-saver command was reached
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MessageCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 const MessageCase kCases[] = {
     {"KeyDown", WM_KEYDOWN, 'A', 1, {}, 1, {{'A', 1}}, 1, false, false},

@@ -100,6 +100,16 @@ long DxGlyphCache::Kerning(std::uint8_t left, std::uint8_t right)
     return entry;
 }
 
+void DxGlyphCache::Warm(std::uint8_t first, std::uint8_t last)
+{
+    for (int left = first; left <= last; ++left) {
+        Get(std::uint8_t(left));
+        if (!m_kerning.empty())
+            for (int right = first; right <= last; ++right)
+                Kerning(std::uint8_t(left), std::uint8_t(right));
+    }
+}
+
 bool DxGlyphCache::TakeChangedRows(int *top, int *bottom)
 {
     if (m_changedTop == m_changedBottom)

@@ -29,6 +29,8 @@ class DxGlyphCache {
 
     // Renders the glyph on first use.
     const DxGlyph &Get(std::uint8_t code);
+    // Makes the glyphs of [first, last] and the kerning of their pairs ahead of use.
+    void Warm(std::uint8_t first, std::uint8_t last);
     long Kerning(std::uint8_t left, std::uint8_t right);
 
     DxFontFace &Face() { return m_face; }

@@ -22,8 +22,8 @@ constexpr RECT kNoClip = {-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
 constexpr DWORD kSupportedFormats = DT_NOCLIP;
 
 // Printable ASCII is made at creation so that drawing it needs no FreeType work.
-constexpr int kFirstPrintable = 0x20;
-constexpr int kLastPrintable = 0x7E;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kLastPrintable = 0x7E;
 
 bool DxSameRect(const RECT &a, const RECT &b)
 {
@@ -50,8 +50,7 @@ class DxFont final : public ID3DXFont {
         m_atlas = GlCreateCoverageAtlas(m_device, m_glyphs.AtlasSide(), m_glyphs.AtlasSide());
         if (m_atlas == 0)
             return false;
-        for (int code = kFirstPrintable; code <= kLastPrintable; ++code)
-            m_glyphs.Get(static_cast<std::uint8_t>(code));
+        m_glyphs.Warm(kFirstPrintable, kLastPrintable);
         Upload();
         return true;
     }

@@ -53,8 +53,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
             return DxRefuse(D3DERR_NOTAVAILABLE, "colour keys are not supported");
         made = D3DFMT_X8R8G8B8;
     } else if (format != D3DFMT_R8G8B8 && format != D3DFMT_X8R8G8B8) {
-        return DxRefuse(D3DERR_NOTAVAILABLE, "format " + std::to_string(format) +
-                                                 " is not supported");
+        return DxRefuse(D3DERR_NOTAVAILABLE,
+                        "format " + std::to_string(format) + " is not supported");
     }
 
     std::FILE *stream = std::fopen(file, "rb");
@@ -68,10 +68,10 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
         std::fclose(stream);
         if (!decoded)
             return DxRefuse(D3DERR_NOTAVAILABLE, std::string(file) + ": " + why);
-        const bool keepWidth = width == 0 || width == D3DX_DEFAULT ||
-                               width == static_cast<UINT>(image.width);
-        const bool keepHeight = height == 0 || height == D3DX_DEFAULT ||
-                                height == static_cast<UINT>(image.height);
+        const bool keepWidth =
+            width == 0 || width == D3DX_DEFAULT || width == static_cast<UINT>(image.width);
+        const bool keepHeight =
+            height == 0 || height == D3DX_DEFAULT || height == static_cast<UINT>(image.height);
         if (!keepWidth || !keepHeight)
             return DxRefuse(D3DERR_NOTAVAILABLE, "rescaling to another size is not supported");
         const int full = DxFullMipCount(image.width, image.height);

@@ -30,7 +30,8 @@ GlTextureLevel DxHalve(const GlTextureLevel &source)
                 unsigned sum = 0;
                 for (int sy = y0; sy <= y1; ++sy) {
                     for (int sx = x0; sx <= x1; ++sx)
-                        sum += source.rgb[(static_cast<std::size_t>(sy) * source.width + sx) * 3 + c];
+                        sum +=
+                            source.rgb[(static_cast<std::size_t>(sy) * source.width + sx) * 3 + c];
                 }
                 target.rgb[(static_cast<std::size_t>(y) * target.width + x) * 3 + c] =
                     static_cast<std::uint8_t>((sum + count / 2) / count);

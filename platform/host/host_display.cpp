@@ -92,24 +92,38 @@ bool HostEnterFullScreen(HWND window, int width, int height, int refreshRate, bo
         *modeChanged = false;
     if (!sdl || width <= 0 || height <= 0)
         return false;
+    bool changed = false;
     if (!SeamOn()) {
         SDL_DisplayMode wanted = {0, width, height, refreshRate, nullptr};
         SDL_DisplayMode closest;
-        if (SDL_GetClosestDisplayMode(DisplayOf(sdl), &wanted, &closest) && closest.w == width &&
-            closest.h == height && SDL_SetWindowDisplayMode(sdl, &closest) == 0 &&
-            SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0) {
-            if (modeChanged)
-                *modeChanged = true;
-            return true;
-        }
+        changed = SDL_GetClosestDisplayMode(DisplayOf(sdl), &wanted, &closest) &&
+                  closest.w == width && closest.h == height &&
+                  SDL_SetWindowDisplayMode(sdl, &closest) == 0 &&
+                  SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0;
     }
-    return SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (!changed && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return false;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(DisplayOf(sdl), &bounds) == 0)
+        HostPlaceWithoutWindowManager(sdl, bounds.x, bounds.y, bounds.w, bounds.h);
+    if (modeChanged)
+        *modeChanged = changed;
+    return true;
 }
 
 void HostLeaveFullScreen(HWND window)
 {
-    if (SDL_Window *sdl = HostSdlWindow(window))
-        SDL_SetWindowFullscreen(sdl, 0);
+    SDL_Window *sdl = HostSdlWindow(window);
+    if (!sdl || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN))
+        return;
+    SDL_SetWindowFullscreen(sdl, 0);
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_GetWindowSize(sdl, &w, &h);
+    HostPlaceWithoutWindowManager(sdl, x, y, w, h);
 }
 
 bool HostClientScreenRect(HWND window, RECT *rect)

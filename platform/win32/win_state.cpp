@@ -45,8 +45,9 @@ void WinNoteFocus(HWND window, bool gained)
         g_focus = window;
         WinNoteActivation(window, true, WinDelivery::Post);
         WinCursorSync();
-    } else if (g_focus == window) {
-        g_focus = nullptr;
+    } else {
+        if (g_focus == window)
+            g_focus = nullptr;
         if (!window->m_destroying)
             WinNoteActivation(window, false, WinDelivery::Post);
     }

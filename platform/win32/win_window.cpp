@@ -1,5 +1,6 @@
 // Top-level windows: each is a hidden SDL window until shown; the handle is our own record.
 #include "host.h"
+#include "host_internal.h"
 #include "seam_internal.h"
 #include "win_frame.h"
 #include "win_internal.h"
@@ -21,6 +22,7 @@ constexpr int kDefaultClientHeight = 480;
 
 void Forget(HWND window)
 {
+    window->m_destroying = true;
     auto &windows = Windows();
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
     WinNoteFocus(window, false);
@@ -102,6 +104,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         std::fprintf(stderr, "quorvane: CreateWindowExA: %s\n", SDL_GetError());
         return nullptr;
     }
+    HostNameWindowClass(sdl, windowClass->m_name.c_str());
     WinApplyIcon(sdl, windowClass->m_iconSmall ? windowClass->m_iconSmall : windowClass->m_icon);
 
     HWND window = new QvWindow;

@@ -10,20 +10,20 @@ win=$(e2e_window)
 [ "$(e2e_geometry "$win")" = "20 30 800 600" ] || e2e_fail "window geometry $(e2e_geometry "$win")"
 xprop -id "$win" WM_CLASS | grep -q '"DX"' || e2e_fail "window class: $(xprop -id "$win" WM_CLASS)"
 
-xdotool key F4
+e2e_press F4
 full=$(e2e_wait_new_window "$win")
 [ "$(e2e_geometry "$full")" = "0 0 1024 768" ] || e2e_fail "full screen geometry $(e2e_geometry "$full")"
-xdotool key F4
+e2e_press F4
 back=$(e2e_wait_new_window "$full")
 [ "$(e2e_geometry "$back")" = "20 30 800 600" ] || e2e_fail "window again $(e2e_geometry "$back")"
 
-xdotool key Escape
+e2e_press Escape
 rc=$(e2e_wait_exit)
 [ "$rc" = 0 ] || e2e_fail "Escape ended with $rc"
 
 e2e_start "fullscreen = n"
 e2e_window >/dev/null
-xdotool key alt+F4
+xdotool keydown alt; e2e_press F4; xdotool keyup alt
 rc=$(e2e_wait_exit)
 [ "$rc" = 0 ] || e2e_fail "Alt+F4 ended with $rc"
 echo "e2e window: passed"

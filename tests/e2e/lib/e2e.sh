@@ -81,3 +81,11 @@ e2e_wait_new_window() {
     done
     e2e_fail "no new Quorvane window after $old"
 }
+
+# e2e_press KEY [SECONDS]: holds a key long enough for the program's frame loop to see it (the
+# loop reads the key table between frames, so a press and release in one burst can go unseen).
+e2e_press() {
+    xdotool keydown "$1"
+    sleep "${2:-0.15}"
+    xdotool keyup "$1"
+}

@@ -1,0 +1,110 @@
+// X11 details SDL leaves out. The window's WM_CLASS names its window class, as a window manager
+// or a test expects. Without a window manager SDL's full screen moves nothing, so the host then
+// places the X window itself. Xlib is reached through the copy SDL has already loaded, so the
+// program does not link it.
+#include "host_internal.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+namespace {
+
+struct HostXlib {
+    void *m_library = nullptr;
+    int (*m_setClassHint)(Display *, Window, XClassHint *) = nullptr;
+    int (*m_moveResize)(Display *, Window, int, int, unsigned, unsigned) = nullptr;
+    Atom (*m_internAtom)(Display *, const char *, Bool) = nullptr;
+    int (*m_getProperty)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *,
+                         unsigned long *, unsigned long *, unsigned char **) = nullptr;
+    int (*m_free)(void *) = nullptr;
+    int (*m_flush)(Display *) = nullptr;
+
+    HostXlib()
+    {
+        m_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (!m_library)
+            return;
+        Bind(m_setClassHint, "XSetClassHint");
+        Bind(m_moveResize, "XMoveResizeWindow");
+        Bind(m_internAtom, "XInternAtom");
+        Bind(m_getProperty, "XGetWindowProperty");
+        Bind(m_free, "XFree");
+        Bind(m_flush, "XFlush");
+    }
+    HostXlib(const HostXlib &) = delete;
+    HostXlib &operator=(const HostXlib &) = delete;
+    ~HostXlib()
+    {
+        if (m_library)
+            dlclose(m_library);
+    }
+
+    template <typename F> void Bind(F &function, const char *name)
+    {
+        function = reinterpret_cast<F>(dlsym(m_library, name));
+    }
+
+    bool Ready() const
+    {
+        return m_setClassHint && m_moveResize && m_internAtom && m_getProperty && m_free && m_flush;
+    }
+};
+
+bool X11Of(SDL_Window *window, Display **display, Window *xwindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *display = info.info.x11.display;
+    *xwindow = info.info.x11.window;
+    return true;
+}
+
+// A window manager that follows the freedesktop conventions announces itself on the root window.
+bool WindowManagerRuns(const HostXlib &x, Display *display)
+{
+    Atom check = x.m_internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    int status = x.m_getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                 &type, &format, &count, &after, &data);
+    if (data)
+        x.m_free(data);
+    return status == Success && count > 0;
+}
+
+} // namespace
+
+void HostNameWindowClass(SDL_Window *window, const char *className)
+{
+    Display *display = nullptr;
+    Window xwindow = 0;
+    HostXlib x;
+    if (!x.Ready() || !X11Of(window, &display, &xwindow))
+        return;
+    XClassHint hint;
+    hint.res_name = const_cast<char *>(className);
+    hint.res_class = const_cast<char *>(className);
+    x.m_setClassHint(display, xwindow, &hint);
+    x.m_flush(display);
+}
+
+void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height)
+{
+    Display *display = nullptr;
+    Window xwindow = 0;
+    HostXlib x;
+    if (!x.Ready() || !X11Of(window, &display, &xwindow) || WindowManagerRuns(x, display))
+        return;
+    x.m_moveResize(display, xwindow, left, top, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height));
+    x.m_flush(display);
+}
