@@ -371,6 +371,11 @@ int main(int argc, char **argv)
     GLuint texture = RefLoadTexture("data/mars.JPG");
     RefPhase("texture");
 
+    // The offscreen driver's swap does not flush: Mesa would drop the whole frame at the next
+    // full clear, and the reference would draw nothing.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const bool flushBeforeSwap = driver && std::strcmp(driver, "offscreen") == 0;
+
     using Clock = std::chrono::steady_clock;
     Clock::time_point first, last = Clock::now();
     long presented = 0;
@@ -388,6 +393,8 @@ int main(int argc, char **argv)
         glUniformMatrix4fv(modelView, 1, GL_FALSE, mv.m);
         for (int band = 0; band < kBands; ++band)
             glDrawArrays(GL_TRIANGLE_STRIP, band * kStripVertices, kStripVertices);
+        if (flushBeforeSwap)
+            glFlush();
         SDL_GL_SwapWindow(window);
         Clock::time_point now = Clock::now();
         frameTime = std::chrono::duration<float>(now - last).count();

@@ -8,7 +8,8 @@
 // and DT_NOCLIP; D3DXCreateTextureFromFileExA for JPEG files (baseline, progressive, greyscale,
 // CMYK) into R8G8B8/X8R8G8B8 textures with a full box-filtered mip chain.
 //
-// Does NOT support: other image formats, colour keys other than none/opaque black, palettes,
+// Does NOT support: other image formats, rescaling to a width or height other than the file's,
+// colour keys other than none/opaque black, palettes,
 // word wrapping, DT_CENTER/DT_RIGHT/DT_VCENTER/DT_BOTTOM/DT_CALCRECT, sprites. They fail with
 // D3DERR_NOTAVAILABLE, saying so once on standard error.
 #pragma once

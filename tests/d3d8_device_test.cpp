@@ -13,6 +13,11 @@ struct CreationCase {
     bool succeeds;
 };
 
+void PrintTo(const CreationCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DeviceCreationTest : public DeviceTest, public ::testing::WithParamInterface<CreationCase> {};
 
 // Mesa's llvmpipe offers 4 samples only, so 2 and 3 are types the driver cannot give.
@@ -263,6 +268,11 @@ struct MisuseCase {
     const char *name;
     std::function<HRESULT(IDirect3DDevice8 *, IDirect3DVertexBuffer8 *)> call;
 };
+
+void PrintTo(const MisuseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DeviceMisuseTest : public DeviceTest, public ::testing::WithParamInterface<MisuseCase> {};
 

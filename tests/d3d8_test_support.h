@@ -56,8 +56,8 @@ class DeviceTest : public ::testing::Test {
         ASSERT_NE(RegisterClassExA(&wc), 0);
         RECT outer{0, 0, width, height};
         AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-        m_window = CreateWindowExA(0, "D3D8TEST", "device test", WS_OVERLAPPEDWINDOW,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+        m_window = CreateWindowExA(0, "D3D8TEST", "device test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, outer.right - outer.left,
                                    outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         SetWindowPos(m_window, HWND_NOTOPMOST, outer.left + x, outer.top + y,

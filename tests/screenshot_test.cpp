@@ -1,6 +1,6 @@
+#include "display/display.h"
 #include "overlay/bmp_file.h"
 #include "overlay/screenshot_file.h"
-#include "display/display.h"
 #include "scene/scene.h"
 
 #include "scene_support.h"

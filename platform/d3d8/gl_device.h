@@ -18,8 +18,9 @@ struct GlTextureLevel {
 bool GlIsDevice(IDirect3DDevice8 *device);
 int GlMaxTextureSize(IDirect3DDevice8 *device);
 
-// A texture from a complete chain of levels, level 0 first, each half the size of the one before
-// (rounded down, at least 1) down to 1 x 1. format is D3DFMT_R8G8B8 or D3DFMT_X8R8G8B8.
+// A texture from a chain of levels, level 0 first, each half the size of the one before
+// (rounded down, at least 1), down to 1 x 1 or stopping earlier (a shorter chain samples only the
+// levels given). format is D3DFMT_R8G8B8 or D3DFMT_X8R8G8B8.
 HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
                         const std::vector<GlTextureLevel> &levels, IDirect3DTexture8 **texture);
 

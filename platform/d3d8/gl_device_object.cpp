@@ -57,9 +57,8 @@ int GlMaxTextureSize(IDirect3DDevice8 *device)
 }
 
 GlDevice::GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup)
-    : m_owner(owner), m_setup(setup), m_zEnable(setup.parameters.EnableAutoDepthStencil
-                                                    ? D3DZB_TRUE
-                                                    : D3DZB_FALSE),
+    : m_owner(owner), m_setup(setup),
+      m_zEnable(setup.parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE),
       m_fillMode(D3DFILL_SOLID), m_shadeMode(D3DSHADE_GOURAUD), m_zWrite(TRUE),
       m_cullMode(D3DCULL_CCW), m_zFunc(D3DCMP_LESSEQUAL), m_lighting(TRUE), m_ambient(0),
       m_world(GlIdentityMatrix()), m_view(GlIdentityMatrix()), m_projection(GlIdentityMatrix())
@@ -121,7 +120,8 @@ HRESULT GlDevice::Start()
     if (formats.samples > 0) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        if (formats.samples > maxSamples || !GlFormatOffersSamples(formats.color, formats.samples) ||
+        if (formats.samples > maxSamples ||
+            !GlFormatOffersSamples(formats.color, formats.samples) ||
             (formats.depth && !GlFormatOffersSamples(formats.depth, formats.samples)))
             return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the driver cannot give " +
                                                      std::to_string(formats.samples) +
@@ -134,6 +134,7 @@ HRESULT GlDevice::Start()
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
     if (!m_pipeline.Create(&why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
+    m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
     glViewport(0, 0, m_buffers.Width(), m_buffers.Height());
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes a triangle's first vertex
@@ -185,7 +186,10 @@ GlDevice::~GlDevice()
     m_owner->Release();
 }
 
-ULONG GlDevice::AddRef() { return ++m_refs; }
+ULONG GlDevice::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG GlDevice::Release()
 {
@@ -221,7 +225,10 @@ GlTextRenderer &GlDevice::Text()
     return *m_text;
 }
 
-void GlDevice::BindRenderTarget() { glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.RenderTarget()); }
+void GlDevice::BindRenderTarget()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.RenderTarget());
+}
 
 SeamImage GlDevice::ReadPresented()
 {

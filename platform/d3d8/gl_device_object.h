@@ -53,8 +53,7 @@ class GlDevice final : public IDirect3DDevice8 {
 
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                 DWORD value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override;
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) override;
     HRESULT SetMaterial(const D3DMATERIAL8 *material) override;
@@ -105,8 +104,7 @@ class GlDevice final : public IDirect3DDevice8 {
     std::set<GlDeviceChild *> m_children;
 
     // Direct3D's view of the states, as GetRenderState reports them.
-    DWORD m_zEnable, m_fillMode, m_shadeMode, m_zWrite, m_cullMode, m_zFunc, m_lighting,
-        m_ambient;
+    DWORD m_zEnable, m_fillMode, m_shadeMode, m_zWrite, m_cullMode, m_zFunc, m_lighting, m_ambient;
     DWORD m_colorOp = D3DTOP_MODULATE, m_colorArg1 = D3DTA_TEXTURE, m_colorArg2 = D3DTA_CURRENT;
     DWORD m_minFilter = D3DTEXF_POINT, m_magFilter = D3DTEXF_POINT, m_mipFilter = D3DTEXF_NONE;
     D3DMATRIX m_world, m_view, m_projection;

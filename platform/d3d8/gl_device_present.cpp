@@ -69,8 +69,8 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
     mode->Width = p.BackBufferWidth;
     mode->Height = p.BackBufferHeight;
-    mode->RefreshRate = p.FullScreen_RefreshRateInHz ? p.FullScreen_RefreshRateInHz
-                                                     : desktop.RefreshRate;
+    mode->RefreshRate =
+        p.FullScreen_RefreshRateInHz ? p.FullScreen_RefreshRateInHz : desktop.RefreshRate;
     mode->Format = p.BackBufferFormat;
     return D3D_OK;
 }

@@ -222,11 +222,12 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8 *light)
         return GlRefuse(D3DERR_INVALIDCALL, "SetLight: no light");
     const D3DLIGHT8 &l = *light;
     SeamLog("SetLight",
-            {double(index), double(l.Type), l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a,
-             l.Specular.r, l.Specular.g, l.Specular.b, l.Specular.a, l.Ambient.r, l.Ambient.g,
-             l.Ambient.b, l.Ambient.a, l.Position.x, l.Position.y, l.Position.z, l.Direction.x,
-             l.Direction.y, l.Direction.z, l.Range, l.Falloff, l.Attenuation0, l.Attenuation1,
-             l.Attenuation2, l.Theta, l.Phi});
+            {double(index), double(l.Type), l.Diffuse.r,    l.Diffuse.g,    l.Diffuse.b,
+             l.Diffuse.a,   l.Specular.r,   l.Specular.g,   l.Specular.b,   l.Specular.a,
+             l.Ambient.r,   l.Ambient.g,    l.Ambient.b,    l.Ambient.a,    l.Position.x,
+             l.Position.y,  l.Position.z,   l.Direction.x,  l.Direction.y,  l.Direction.z,
+             l.Range,       l.Falloff,      l.Attenuation0, l.Attenuation1, l.Attenuation2,
+             l.Theta,       l.Phi});
     if (index != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "SetLight: only light 0 is supported");
     if (l.Type != D3DLIGHT_DIRECTIONAL)

@@ -52,7 +52,10 @@ bool GlDepthFormat(D3DFORMAT format, GLenum *depth, GLenum *attachment)
     }
 }
 
-std::string GlNumber(DWORD value) { return std::to_string(value); }
+std::string GlNumber(DWORD value)
+{
+    return std::to_string(value);
+}
 
 } // namespace
 
@@ -88,7 +91,10 @@ IDirect3D8 *WINAPI Direct3DCreate8(UINT sdkVersion)
     return new (std::nothrow) GlDirect3D();
 }
 
-ULONG GlDirect3D::AddRef() { return ++m_refs; }
+ULONG GlDirect3D::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG GlDirect3D::Release()
 {
@@ -130,9 +136,9 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
         return GlRefuse(D3DERR_INVALIDCALL, "CreateDevice: no place for the device");
     *device = nullptr;
 
-    const DWORD processing = behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                              D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                              D3DCREATE_MIXED_VERTEXPROCESSING);
+    const DWORD processing =
+        behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING |
+                         D3DCREATE_MIXED_VERTEXPROCESSING);
     if (processing == D3DCREATE_HARDWARE_VERTEXPROCESSING && SeamFault("CreateDevice.hardware"))
         return D3DERR_NOTAVAILABLE;
     if (processing == D3DCREATE_SOFTWARE_VERTEXPROCESSING && SeamFault("CreateDevice.software"))
@@ -191,9 +197,8 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     const UINT interval = p.FullScreen_PresentationInterval;
     if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
         interval != D3DPRESENT_INTERVAL_IMMEDIATE)
-        return GlRefuse(D3DERR_INVALIDCALL,
-                        "CreateDevice: presentation interval " + GlNumber(interval) +
-                            " is not supported");
+        return GlRefuse(D3DERR_INVALIDCALL, "CreateDevice: presentation interval " +
+                                                GlNumber(interval) + " is not supported");
 
     if (p.Windowed) {
         RECT client{};

@@ -28,8 +28,7 @@ bool GlComplete(GLuint fbo, std::string *why)
 
 } // namespace
 
-bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &formats,
-                            std::string *why)
+bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &formats, std::string *why)
 {
     m_width = width;
     m_height = height;
@@ -68,11 +67,13 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
         glBindFramebuffer(GL_FRAMEBUFFER, m_msFbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_msColor);
         if (m_depth)
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, formats.depthAttach, GL_RENDERBUFFER, m_depth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, formats.depthAttach, GL_RENDERBUFFER,
+                                      m_depth);
     } else if (m_depth) {
         for (GLuint fbo : m_imageFbo) {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, formats.depthAttach, GL_RENDERBUFFER, m_depth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, formats.depthAttach, GL_RENDERBUFFER,
+                                      m_depth);
         }
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -117,7 +118,10 @@ void GlFramebuffers::Destroy()
     *this = GlFramebuffers();
 }
 
-GLuint GlFramebuffers::RenderTarget() const { return m_msFbo ? m_msFbo : m_imageFbo[m_back]; }
+GLuint GlFramebuffers::RenderTarget() const
+{
+    return m_msFbo ? m_msFbo : m_imageFbo[m_back];
+}
 
 void GlFramebuffers::ResolveBack()
 {
@@ -143,8 +147,7 @@ std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height) const
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FrontImage());
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     std::vector<std::uint8_t> rgba = GlReadRgba(fbo, width, height);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &texture);

@@ -12,10 +12,10 @@
 #include <vector>
 
 struct GlBufferFormats {
-    GLenum color;          // sized colour format: GL_RGB565, GL_RGB8 or GL_RGBA8
-    GLenum depth;          // sized depth format, 0 for none
-    GLenum depthAttach;    // GL_DEPTH_ATTACHMENT or GL_DEPTH_STENCIL_ATTACHMENT
-    int samples;           // 0: no multisampling
+    GLenum color;       // sized colour format: GL_RGB565, GL_RGB8 or GL_RGBA8
+    GLenum depth;       // sized depth format, 0 for none
+    GLenum depthAttach; // GL_DEPTH_ATTACHMENT or GL_DEPTH_STENCIL_ATTACHMENT
+    int samples;        // 0: no multisampling
 };
 
 class GlFramebuffers {

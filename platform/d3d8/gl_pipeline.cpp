@@ -106,7 +106,10 @@ D3DMATRIX GlIdentity()
     return m;
 }
 
-void GlSetFlag(GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
+void GlSetFlag(GLenum capability, bool on)
+{
+    on ? glEnable(capability) : glDisable(capability);
+}
 
 } // namespace
 
@@ -222,7 +225,10 @@ void GlPipeline::SetFlatShading(bool flat)
     m_stageDirty = true;
 }
 
-void GlPipeline::SetDepthFunc(D3DCMPFUNC func) { m_want.depthFunc = GlCompareFunc(func); }
+void GlPipeline::SetDepthFunc(D3DCMPFUNC func)
+{
+    m_want.depthFunc = GlCompareFunc(func);
+}
 
 void GlPipeline::SetFillMode(D3DFILLMODE mode)
 {
@@ -231,7 +237,10 @@ void GlPipeline::SetFillMode(D3DFILLMODE mode)
                                                   : GL_FILL;
 }
 
-void GlPipeline::SetCullMode(D3DCULL mode) { m_want.cullMode = mode; }
+void GlPipeline::SetCullMode(D3DCULL mode)
+{
+    m_want.cullMode = mode;
+}
 
 void GlPipeline::SetColorOp(DWORD op, DWORD arg1, DWORD arg2)
 {
@@ -284,7 +293,7 @@ void GlPipeline::UploadLighting()
         diffuse[2] = m_light.Diffuse.b * md.b;
         // The direction the light travels, into camera space, reversed and made unit.
         const D3DVECTOR &d = m_light.Direction;
-        const float (*v)[4] = m_view.m;
+        const float(*v)[4] = m_view.m;
         float x = d.x * v[0][0] + d.y * v[1][0] + d.z * v[2][0];
         float y = d.x * v[0][1] + d.y * v[1][1] + d.z * v[2][1];
         float z = d.x * v[0][2] + d.y * v[1][2] + d.z * v[2][2];

@@ -62,9 +62,8 @@ class GlPipeline {
     GLuint m_vao = 0;
     GLuint m_sampler = 0;
     GLuint m_white = 0;
-    GLint m_uWvp = -1, m_uWv = -1, m_uLighting = -1, m_uBase = -1, m_uDiffuse = -1,
-          m_uToLight = -1, m_uAlpha = -1, m_uFlat = -1, m_uColorOp = -1, m_uArg1 = -1,
-          m_uArg2 = -1;
+    GLint m_uWvp = -1, m_uWv = -1, m_uLighting = -1, m_uBase = -1, m_uDiffuse = -1, m_uToLight = -1,
+          m_uAlpha = -1, m_uFlat = -1, m_uColorOp = -1, m_uArg1 = -1, m_uArg2 = -1;
 
     D3DMATRIX m_world{}, m_view{}, m_projection{};
     D3DMATERIAL8 m_material{};

@@ -38,7 +38,10 @@ HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSu
     return D3D_OK;
 }
 
-ULONG GlSurface::AddRef() { return ++m_refs; }
+ULONG GlSurface::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG GlSurface::Release()
 {

@@ -24,10 +24,9 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
         return GlRefuse(D3DERR_INVALIDCALL, "GlCreateTexture: level 0 has an impossible size");
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const GlTextureLevel &level = levels[i];
-        const bool halved =
-            i == 0 || (level.width == std::max(1, levels[i - 1].width / 2) &&
-                       level.height == std::max(1, levels[i - 1].height / 2) &&
-                       (levels[i - 1].width > 1 || levels[i - 1].height > 1));
+        const bool halved = i == 0 || (level.width == std::max(1, levels[i - 1].width / 2) &&
+                                       level.height == std::max(1, levels[i - 1].height / 2) &&
+                                       (levels[i - 1].width > 1 || levels[i - 1].height > 1));
         if (!halved || level.rgb.size() != static_cast<std::size_t>(level.width) * level.height * 3)
             return GlRefuse(D3DERR_INVALIDCALL,
                             "GlCreateTexture: level " + std::to_string(i) + " is malformed");
@@ -85,7 +84,10 @@ void GlTexture::Orphan()
     m_device = nullptr;
 }
 
-ULONG GlTexture::AddRef() { return ++m_refs; }
+ULONG GlTexture::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG GlTexture::Release()
 {

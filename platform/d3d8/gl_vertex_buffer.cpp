@@ -12,8 +12,8 @@ const DWORD g_usageDynamic = 0x200;
 
 } // namespace
 
-HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD fvf,
-                               D3DPOOL pool, IDirect3DVertexBuffer8 **buffer)
+HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8 **buffer)
 {
     if (!buffer)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: no place for the buffer");
@@ -75,7 +75,10 @@ void GlVertexBuffer::Orphan()
     m_device = nullptr;
 }
 
-ULONG GlVertexBuffer::AddRef() { return ++m_refs; }
+ULONG GlVertexBuffer::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG GlVertexBuffer::Release()
 {

@@ -5,7 +5,7 @@
 // opaque image can match) are accepted, and the texture is X8R8G8B8.
 #include "d3dx8.h"
 
-#include "gl_device.h"
+#include "d3d8/gl_device.h"
 #include "jpeg_decode.h"
 #include "seam_internal.h"
 #include "texture_mips.h"
