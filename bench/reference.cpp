@@ -5,9 +5,10 @@
 //   reference [--frames N | --seconds S]
 //
 // Prints "frames N seconds S fps F" on stdout, S running from the first to the last present.
-// With QUORVANE_BENCH_TRACE=1 it prints "bench phase NAME MS" on stderr for each start-up step,
-// MS counted from QUORVANE_BENCH_T0 (seconds since the epoch, as bash's $EPOCHREALTIME) or else
-// from the start of main.
+// With QUORVANE_BENCH_TRACE=1 it prints on stderr "bench phase NAME MS" for each start-up step
+// and "bench present MS frame 1 gap 0.000" for the first frame, as the program's bench hook
+// does; MS counts from QUORVANE_BENCH_T0 (seconds since the epoch, as bash's $EPOCHREALTIME) or
+// else from the start of main.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <jpeglib.h>
@@ -318,7 +319,6 @@ RefOptions RefParse(int argc, char **argv)
 int main(int argc, char **argv)
 {
     RefTraceStart();
-    RefPhase("main");
     RefOptions options = RefParse(argc, argv);
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -401,7 +401,9 @@ int main(int argc, char **argv)
         last = now;
         if (++presented == 1) {
             first = now;
-            RefPhase("present");
+            if (g_trace.on)
+                std::fprintf(stderr, "bench present %.3f frame 1 gap 0.000\n",
+                             (RefWallSeconds() - g_trace.origin) * 1e3);
         }
         double elapsed = std::chrono::duration<double>(now - first).count();
         if (options.seconds > 0 ? elapsed >= options.seconds : presented >= options.frames)

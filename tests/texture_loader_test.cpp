@@ -15,7 +15,7 @@
 
 namespace {
 
-struct JpegSpec {
+struct JpegRecipe {
     int width;
     int height;
     int components;
@@ -25,7 +25,7 @@ struct JpegSpec {
     std::function<std::vector<std::uint8_t>(int x, int y)> sample;
 };
 
-std::string WriteJpeg(const std::string &path, const JpegSpec &spec)
+std::string WriteJpeg(const std::string &path, const JpegRecipe &recipe)
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct info;
@@ -33,20 +33,20 @@ std::string WriteJpeg(const std::string &path, const JpegSpec &spec)
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    info.input_components = spec.components;
-    info.in_color_space = spec.space;
+    info.image_width = static_cast<JDIMENSION>(recipe.width);
+    info.image_height = static_cast<JDIMENSION>(recipe.height);
+    info.input_components = recipe.components;
+    info.in_color_space = recipe.space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
-    if (spec.progressive)
+    if (recipe.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(spec.width) * spec.components);
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            const std::vector<std::uint8_t> s = spec.sample(x, y);
-            std::copy(s.begin(), s.end(), row.begin() + x * spec.components);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width) * recipe.components);
+    for (int y = 0; y < recipe.height; ++y) {
+        for (int x = 0; x < recipe.width; ++x) {
+            const std::vector<std::uint8_t> s = recipe.sample(x, y);
+            std::copy(s.begin(), s.end(), row.begin() + x * recipe.components);
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -89,8 +89,8 @@ class JpegFiles {
 };
 
 // Top half one colour, bottom half another: shows the rows come top first.
-JpegSpec TwoColours(J_COLOR_SPACE space, int components, bool progressive,
-                    std::vector<std::uint8_t> top, std::vector<std::uint8_t> bottom)
+JpegRecipe TwoColours(J_COLOR_SPACE space, int components, bool progressive,
+                      std::vector<std::uint8_t> top, std::vector<std::uint8_t> bottom)
 {
     return {32,    16,          components,
             space, progressive, [=](int, int y) { return y < 8 ? top : bottom; }};
@@ -98,7 +98,7 @@ JpegSpec TwoColours(J_COLOR_SPACE space, int components, bool progressive,
 
 struct ColourCase {
     const char *name;
-    JpegSpec spec;
+    JpegRecipe recipe;
     int top[3];
     int bottom[3];
 };
@@ -131,7 +131,7 @@ TEST_P(JpegColours, DecodeToTheirTrueColours)
 {
     JpegFiles files;
     const ColourCase &c = GetParam();
-    const std::string path = WriteJpeg(files.Path("image.jpg"), c.spec);
+    const std::string path = WriteJpeg(files.Path("image.jpg"), c.recipe);
     std::FILE *file = std::fopen(path.c_str(), "rb");
     DxRgbImage image;
     std::string why;

@@ -153,7 +153,9 @@ HRESULT GlDevice::Start()
     const int interval =
         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
     if (SDL_GL_SetSwapInterval(interval) != 0)
-        GlReportOnce(std::string("swap interval cannot be set: ") + SDL_GetError());
+        GlReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
+                                          : "vertical sync cannot be switched off: ") +
+                     SDL_GetError());
 
     if (SeamOn()) {
         SeamSetFrontBufferReader([this] { return ReadPresented(); });

@@ -203,26 +203,26 @@ void GlPipeline::SetLight(const D3DLIGHT8 &light)
 
 void GlPipeline::SetLightOn(bool on)
 {
+    m_lightingDirty |= on != m_lightOn;
     m_lightOn = on;
-    m_lightingDirty = true;
 }
 
 void GlPipeline::SetLighting(bool on)
 {
+    m_lightingDirty |= on != m_lighting;
     m_lighting = on;
-    m_lightingDirty = true;
 }
 
 void GlPipeline::SetAmbient(D3DCOLOR ambient)
 {
+    m_lightingDirty |= ambient != m_ambient;
     m_ambient = ambient;
-    m_lightingDirty = true;
 }
 
 void GlPipeline::SetFlatShading(bool flat)
 {
+    m_stageDirty |= flat != m_flat;
     m_flat = flat;
-    m_stageDirty = true;
 }
 
 void GlPipeline::SetDepthFunc(D3DCMPFUNC func)
@@ -244,6 +244,8 @@ void GlPipeline::SetCullMode(D3DCULL mode)
 
 void GlPipeline::SetColorOp(DWORD op, DWORD arg1, DWORD arg2)
 {
+    if (op == m_colorOp && arg1 == m_arg1 && arg2 == m_arg2)
+        return;
     m_colorOp = op;
     m_arg1 = arg1;
     m_arg2 = arg2;
@@ -252,6 +254,8 @@ void GlPipeline::SetColorOp(DWORD op, DWORD arg1, DWORD arg2)
 
 void GlPipeline::SetFilters(DWORD minFilter, DWORD magFilter, DWORD mipFilter)
 {
+    if (minFilter == m_minFilter && magFilter == m_magFilter && mipFilter == m_mipFilter)
+        return;
     m_minFilter = minFilter;
     m_magFilter = magFilter;
     m_mipFilter = mipFilter;

@@ -72,6 +72,10 @@ bool HostVideoAvailable()
         return false;
     }
     SetGlAttributes();
+    // Held for the life of video, so that every window rebuilt (F4) does not load and unload
+    // the GL driver again; a driver that is never unloaded also keeps its allocations
+    // attributable for the leak checker. Failing here is the device's to report.
+    SDL_GL_LoadLibrary(nullptr);
     SDL_StopTextInput(); // key messages only; no input method in the way
     g_state = HostVideoState::Up;
     return true;
