@@ -152,7 +152,8 @@ HRESULT GlDevice::Start()
     // The loop never waits, except for the vertical sync that full screen asks for.
     const int interval =
         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
-    if (SDL_GL_SetSwapInterval(interval) != 0)
+    // A display without swap control (Xvfb) never waits anyway: only a refused wait is news.
+    if (SDL_GL_SetSwapInterval(interval) != 0 && SDL_GL_GetSwapInterval() != interval)
         GlReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
                                           : "vertical sync cannot be switched off: ") +
                      SDL_GetError());

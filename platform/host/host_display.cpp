@@ -3,6 +3,7 @@
 #include "host.h"
 #include "host_internal.h"
 #include "seam_internal.h"
+#include "win_internal.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -108,6 +109,9 @@ bool HostEnterFullScreen(HWND window, int width, int height, int refreshRate, bo
         HostPlaceWithoutWindowManager(sdl, bounds.x, bounds.y, bounds.w, bounds.h);
     if (modeChanged)
         *modeChanged = changed;
+    window->m_scaledWidth = changed ? 0 : width;
+    window->m_scaledHeight = changed ? 0 : height;
+    WinNoteSize(window, WinDelivery::Post, false);
     return true;
 }
 
@@ -116,6 +120,8 @@ void HostLeaveFullScreen(HWND window)
     SDL_Window *sdl = HostSdlWindow(window);
     if (!sdl || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN))
         return;
+    window->m_scaledWidth = 0;
+    window->m_scaledHeight = 0;
     SDL_SetWindowFullscreen(sdl, 0);
     int x = 0;
     int y = 0;

@@ -34,6 +34,10 @@ struct QvWindow {
     bool m_destroying = false;
     int m_sentWidth = -1; // the client size of the last WM_SIZE, to send no duplicates
     int m_sentHeight = -1;
+    // Full screen over the desktop shows the picture scaled to fit: the client keeps the size
+    // asked for, so the program's projection keeps the picture's shape (0: the real size).
+    int m_scaledWidth = 0;
+    int m_scaledHeight = 0;
 };
 
 // A picture is 32-bit ARGB, top row first.
@@ -45,6 +49,9 @@ struct QvIcon {
 struct QvCursor {
     int m_stock;
 };
+
+// The client size the window procedure sees: the real one, or the one a scaled full screen keeps.
+void WinClientSize(HWND window, int *width, int *height);
 
 // Classes
 WinClass *WinFindClass(LPCSTR name, HINSTANCE instance);

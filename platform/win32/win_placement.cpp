@@ -176,7 +176,7 @@ BOOL GetClientRect(HWND window, RECT *rect)
     int width = 0;
     int height = 0;
     if (!window->m_minimized)
-        SDL_GetWindowSize(window->m_sdl, &width, &height);
+        WinClientSize(window, &width, &height);
     *rect = {0, 0, width, height};
     return TRUE;
 }

@@ -78,13 +78,23 @@ void WinNoteMinimized(HWND window, bool minimized, WinDelivery how)
     }
 }
 
+void WinClientSize(HWND window, int *width, int *height)
+{
+    if (window->m_scaledWidth > 0) {
+        *width = window->m_scaledWidth;
+        *height = window->m_scaledHeight;
+        return;
+    }
+    SDL_GetWindowSize(window->m_sdl, width, height);
+}
+
 void WinNoteSize(HWND window, WinDelivery how, bool always)
 {
     if (window->m_minimized)
         return;
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window->m_sdl, &width, &height);
+    WinClientSize(window, &width, &height);
     if (!always && width == window->m_sentWidth && height == window->m_sentHeight)
         return;
     window->m_sentWidth = width;

@@ -7,15 +7,15 @@ e2e_begin "$@"
 
 e2e_start "fullscreen = n"
 win=$(e2e_window)
-[ "$(e2e_geometry "$win")" = "20 30 800 600" ] || e2e_fail "window geometry $(e2e_geometry "$win")"
+e2e_expect_geometry "$win" "20 30 800 600"
 xprop -id "$win" WM_CLASS | grep -q '"DX"' || e2e_fail "window class: $(xprop -id "$win" WM_CLASS)"
 
 e2e_press F4
 full=$(e2e_wait_new_window "$win")
-[ "$(e2e_geometry "$full")" = "0 0 1024 768" ] || e2e_fail "full screen geometry $(e2e_geometry "$full")"
+e2e_expect_geometry "$full" "0 0 1024 768"
 e2e_press F4
 back=$(e2e_wait_new_window "$full")
-[ "$(e2e_geometry "$back")" = "20 30 800 600" ] || e2e_fail "window again $(e2e_geometry "$back")"
+e2e_expect_geometry "$back" "20 30 800 600"
 
 e2e_press Escape
 rc=$(e2e_wait_exit)

@@ -45,6 +45,7 @@ e2e_window() {
     local id
     id=$(qv_wait_window Quorvane "${1:-20}") || e2e_fail "no visible Quorvane window"
     xdotool windowfocus --sync "$id" 2>/dev/null || true
+    sleep 1 # the scene is built once the window shows; keys pressed before are seen late
     echo "$id"
 }
 
@@ -74,6 +75,7 @@ e2e_wait_new_window() {
         id=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | grep -vx "$old" | head -n 1) || true
         if [ -n "$id" ]; then
             xdotool windowfocus --sync "$id" 2>/dev/null || true
+            sleep 1
             echo "$id"
             return 0
         fi
@@ -88,4 +90,16 @@ e2e_press() {
     xdotool keydown "$1"
     sleep "${2:-0.15}"
     xdotool keyup "$1"
+}
+
+# e2e_expect_geometry ID "X Y W H": waits up to 5 s for the window to settle there (a new display
+# shows its window before the device takes it full screen).
+e2e_expect_geometry() {
+    local deadline=$((SECONDS + 5)) now
+    while :; do
+        now=$(e2e_geometry "$1")
+        [ "$now" = "$2" ] && return 0
+        [ $SECONDS -ge $deadline ] && e2e_fail "window $1 at '$now', expected '$2'"
+        sleep 0.1
+    done
 }
