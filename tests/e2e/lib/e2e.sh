@@ -103,3 +103,18 @@ e2e_expect_geometry() {
         sleep 0.1
     done
 }
+
+# e2e_shot FILE: an X screenshot of the whole screen.
+e2e_shot() {
+    import -window root "$1"
+}
+
+# e2e_pixel FILE X Y: prints "R G B" (0..255) of one pixel of an image file.
+e2e_pixel() {
+    convert "$1" -depth 8 -crop "1x1+$2+$3" +repage -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+
+# e2e_mean FILE WxH+X+Y: prints the mean "R G B" (0..255) of a region.
+e2e_mean() {
+    convert "$1" -crop "$2" +repage -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
+}
