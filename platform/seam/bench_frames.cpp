@@ -28,7 +28,7 @@ double BenchWallSeconds()
     return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
-BenchState ReadBenchEnvironment()
+BenchState BenchReadEnvironment()
 {
     BenchState state;
     if (const char *frames = std::getenv("QUORVANE_BENCH_FRAMES")) {
@@ -46,9 +46,9 @@ BenchState ReadBenchEnvironment()
     return state;
 }
 
-BenchState &Bench()
+BenchState &BenchCurrent()
 {
-    static BenchState state = ReadBenchEnvironment();
+    static BenchState state = BenchReadEnvironment();
     return state;
 }
 
@@ -61,7 +61,7 @@ double BenchTraceMs(const BenchState &state)
 
 void BenchPhase(const char *name)
 {
-    BenchState &state = Bench();
+    BenchState &state = BenchCurrent();
     if (!state.trace)
         return;
     std::fprintf(stderr, "bench phase %s %.3f\n", name, BenchTraceMs(state));
@@ -70,7 +70,7 @@ void BenchPhase(const char *name)
 
 void BenchNotePresent(HWND window)
 {
-    BenchState &state = Bench();
+    BenchState &state = BenchCurrent();
     if (state.frameLimit == 0 && !state.trace)
         return;
     ++state.presented;
