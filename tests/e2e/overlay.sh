@@ -19,13 +19,16 @@ bright_row() { # FILE X Y: a white glyph pixel within the 200 x 16 strip right o
     [ "$max" -ge 240 ]
 }
 e2e_shot "$shots/plain.png"
+help_shown() {
+    e2e_shot "$shots/help.png"
+    local row
+    for row in "231 60" "143 80" "165 120" "220 140" "220 300"; do
+        bright_row "$shots/help.png" $row || return 1
+    done
+}
 xdotool keydown h
-sleep 0.5
-e2e_shot "$shots/help.png"
+e2e_until 5 help_shown || e2e_fail "H held: the help rows are not all there"
 xdotool keyup h
-for row in "231 60" "143 80" "165 120" "220 140" "220 300"; do
-    bright_row "$shots/help.png" $row || e2e_fail "H held: no help text at $row"
-done
 # The plain frame has no text there (the sphere is not white).
 bright_row "$shots/plain.png" 220 300 && e2e_fail "help text without H"
 

@@ -11,29 +11,41 @@ e2e_start "fullscreen = n"
 win=$(e2e_window)
 e2e_expect_geometry "$win" "20 30 800 600"
 # The client's centre is screen (420, 330); its corners (815, 35) and (25, 625), clear of the frame-rate text.
-e2e_shot "$shots/a.png"
-sleep 0.5
-e2e_shot "$shots/b.png"
-
-read -r r g b <<<"$(e2e_mean "$shots/a.png" 300x300+270+180)"
-[ "$r" -gt 60 ] && [ "$r" -gt $((b + 20)) ] || e2e_fail "centre is not the lit, reddish texture: $r $g $b"
+first_frame() {
+    e2e_shot "$shots/a.png"
+    local r g b
+    read -r r g b <<<"$(e2e_mean "$shots/a.png" 300x300+270+180)"
+    [ "$r" -gt 60 ] && [ "$r" -gt $((b + 20)) ]
+}
+e2e_until 10 first_frame || e2e_fail "the centre is not the lit, reddish texture"
 for corner in "815 35" "25 625"; do
     [ "$(e2e_pixel "$shots/a.png" $corner)" = "0 0 0" ] || e2e_fail "corner $corner is not black"
 done
-diff=$(compare -metric AE -fuzz 5% "$shots/a.png" "$shots/b.png" null: 2>&1 || true)
-[ "${diff%%.*}" -gt 1000 ] || e2e_fail "the sphere does not turn: only $diff pixels changed"
+turned() {
+    e2e_shot "$shots/b.png"
+    local diff
+    diff=$(compare -metric AE -fuzz 5% "$shots/a.png" "$shots/b.png" null: 2>&1) || true
+    [ "${diff%%.*}" -gt 1000 ]
+}
+e2e_until 5 turned || e2e_fail "the sphere does not turn"
 
-# T held: untextured, the lighting alone in shades of grey.
+# T held: untextured, the lighting alone in shades of grey; released: the texture is back.
+grey_centre() {
+    e2e_shot "$shots/t.png"
+    local r g b
+    read -r r g b <<<"$(e2e_pixel "$shots/t.png" 420 330)"
+    [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" -gt 200 ]
+}
+textured_centre() {
+    e2e_shot "$shots/after.png"
+    local r g b
+    read -r r g b <<<"$(e2e_mean "$shots/after.png" 300x300+270+180)"
+    [ "$r" -gt $((b + 20)) ]
+}
 xdotool keydown t
-sleep 0.5
-e2e_shot "$shots/t.png"
+e2e_until 5 grey_centre || e2e_fail "T held: the centre is not bright grey"
 xdotool keyup t
-read -r r g b <<<"$(e2e_pixel "$shots/t.png" 420 330)"
-[ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" -gt 200 ] || e2e_fail "T held: centre $r $g $b is not bright grey"
-sleep 0.5
-e2e_shot "$shots/after.png"
-read -r r g b <<<"$(e2e_mean "$shots/after.png" 300x300+270+180)"
-[ "$r" -gt $((b + 20)) ] || e2e_fail "T released: the texture did not come back ($r $g $b)"
+e2e_until 5 textured_centre || e2e_fail "T released: the texture did not come back"
 
 e2e_press Escape
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit code"

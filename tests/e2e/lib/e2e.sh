@@ -88,7 +88,7 @@ e2e_wait_new_window() {
 # loop reads the key table between frames, so a press and release in one burst can go unseen).
 e2e_press() {
     xdotool keydown "$1"
-    sleep "${2:-0.15}"
+    sleep "${2:-0.3}"
     xdotool keyup "$1"
 }
 
@@ -117,4 +117,15 @@ e2e_pixel() {
 # e2e_mean FILE WxH+X+Y: prints the mean "R G B" (0..255) of a region.
 e2e_mean() {
     convert "$1" -crop "$2" +repage -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
+}
+
+# e2e_until SECONDS COMMAND...: runs the check until it passes or the time is up (a loaded
+# machine draws slowly, so a picture can take a while to change).
+e2e_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
 }
