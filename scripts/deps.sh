@@ -28,7 +28,7 @@ qv_install_packages() {
 
 QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libjpeg-dev libfreetype-dev
     libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
-QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick)
+QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
 QV_TEST_PACKAGES=(libgtest-dev)
 
 # Configures and builds into $1 with the CMake options that follow.

@@ -20,6 +20,8 @@ struct HostXlib {
                          unsigned long *, unsigned long *, unsigned char **) = nullptr;
     int (*m_free)(void *) = nullptr;
     int (*m_flush)(Display *) = nullptr;
+    int (*m_sync)(Display *, Bool) = nullptr;
+    XErrorHandler (*m_setErrorHandler)(XErrorHandler) = nullptr;
 
     HostXlib()
     {
@@ -32,6 +34,8 @@ struct HostXlib {
         Bind(m_getProperty, "XGetWindowProperty");
         Bind(m_free, "XFree");
         Bind(m_flush, "XFlush");
+        Bind(m_sync, "XSync");
+        Bind(m_setErrorHandler, "XSetErrorHandler");
     }
     HostXlib(const HostXlib &) = delete;
     HostXlib &operator=(const HostXlib &) = delete;
@@ -48,7 +52,8 @@ struct HostXlib {
 
     bool Ready() const
     {
-        return m_setClassHint && m_moveResize && m_internAtom && m_getProperty && m_free && m_flush;
+        return m_setClassHint && m_moveResize && m_internAtom && m_getProperty && m_free &&
+               m_flush && m_sync && m_setErrorHandler;
     }
 };
 
@@ -64,21 +69,46 @@ bool X11Of(SDL_Window *window, Display **display, Window *xwindow)
 }
 
 // A window manager that follows the freedesktop conventions announces itself on the root window.
-bool WindowManagerRuns(const HostXlib &x, Display *display)
+int HostIgnoreXError(Display *, XErrorEvent *)
 {
-    Atom check = x.m_internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
+    return 0;
+}
+
+// The window a property names, or None; a window that has gone reads as None.
+Window WindowProperty(const HostXlib &x, Display *display, Window window, Atom property)
+{
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char *data = nullptr;
-    int status = x.m_getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                 &type, &format, &count, &after, &data);
+    int status = x.m_getProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+                                 &count, &after, &data);
+    Window named = None;
+    if (status == Success && data && count > 0 && format == 32)
+        named = *reinterpret_cast<Window *>(data);
     if (data)
         x.m_free(data);
-    return status == Success && count > 0;
+    return named;
+}
+
+// A window manager that is still running names, on the root, a window that names itself the same
+// way; one that has ended may leave the root's property behind.
+bool WindowManagerRuns(const HostXlib &x, Display *display)
+{
+    Atom check = x.m_internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Window named = WindowProperty(x, display, DefaultRootWindow(display), check);
+    if (named == None)
+        return false;
+    // The named window may be gone: Xlib's default handler would end the program on that error.
+    x.m_sync(display, False);
+    XErrorHandler previous = x.m_setErrorHandler(HostIgnoreXError);
+    Window confirmed = WindowProperty(x, display, named, check);
+    x.m_sync(display, False);
+    x.m_setErrorHandler(previous);
+    return confirmed == named;
 }
 
 } // namespace

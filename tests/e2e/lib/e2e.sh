@@ -129,3 +129,63 @@ e2e_until() {
         sleep 0.2
     done
 }
+
+# e2e_hold SECONDS KEY...: holds the keys together, pressed in order and released in reverse (a
+# modifier such as shift goes first so that it covers the whole hold).
+e2e_hold() {
+    local seconds=$1 i
+    shift
+    for ((i = 1; i <= $#; i++)); do xdotool keydown "${!i}"; done
+    sleep "$seconds"
+    for ((i = $#; i >= 1; i--)); do xdotool keyup "${!i}"; done
+}
+
+# e2e_wait_titled TITLE [SECONDS]: prints the id of a viewable top-level window titled TITLE. It
+# also finds windows whose title xdotool cannot read, such as SDL's message boxes.
+e2e_wait_titled() {
+    local deadline=$((SECONDS + ${2:-20})) id
+    while [ $SECONDS -lt $deadline ]; do
+        for id in $(xwininfo -root -children | awk -v t="\"$1\":" 'index($0, t) {print $1}'); do
+            if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
+# e2e_white_box FILE "X Y W H": prints "X Y W H", in client pixels, of the box around the white
+# pixels of the client area at X Y W H of the screen; the frame-rate text's corner is left out.
+e2e_white_box() {
+    local x y w h
+    read -r x y w h <<<"$2"
+    convert "$1" -crop "${w}x${h}+${x}+${y}" +repage -fill black -draw 'rectangle 0,0 130,40' \
+        -colorspace Gray -threshold 98% -format '%@' info: 2>/dev/null |
+        tr 'x+' '  ' | awk '{print $3, $4, $1, $2}'
+}
+
+# e2e_wm_start DIR ID: starts openbox, its settings and cache under DIR, and waits until it has
+# framed window ID. Without a window manager nothing minimises a window.
+e2e_wm_start() {
+    command -v openbox >/dev/null || e2e_fail "openbox is missing (scripts/deps.sh installs it)"
+    mkdir -p "$1"
+    XDG_CONFIG_HOME=$1 XDG_CACHE_HOME=$1 XDG_DATA_HOME=$1 openbox --sm-disable >"$1/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    local root deadline=$((SECONDS + 10))
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    until [ "$(xwininfo -id "$2" -tree | awk '/Parent window id:/ {print $4}')" != "$root" ]; do
+        [ $SECONDS -ge $deadline ] && e2e_fail "openbox did not frame window $2"
+        sleep 0.1
+    done
+}
+
+# e2e_wm_stop: ends the window manager of e2e_wm_start, if it runs.
+e2e_wm_stop() {
+    if [ -n "${E2E_WM_PID:-}" ]; then
+        kill "$E2E_WM_PID" 2>/dev/null || true
+        wait "$E2E_WM_PID" 2>/dev/null || true
+        E2E_WM_PID=
+    fi
+}

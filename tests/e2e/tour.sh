@@ -1,0 +1,344 @@
+#!/usr/bin/env bash
+# The whole tour of the real program in one run under Xvfb with real X input: the start-up
+# question, the window, the held render switches, flying and looking around, the camera reset,
+# screenshots, the help page in both languages, full screen and back, a resized window, minimise
+# and restore under a window manager, and Escape. Afterwards the working directory holds the
+# program's data and its screenshots alone.
+QV_ROOT=$2
+. "$QV_ROOT/tests/e2e/lib/e2e.sh"
+e2e_begin "$@"
+started=$SECONDS
+aux=$(mktemp -d) # X screenshots and the window manager's files, kept out of the working directory
+tour_end() {
+    local rc=$1
+    set +e
+    e2e_wm_stop
+    rm -rf "$aux"
+    (exit "$rc")
+    e2e_end
+}
+trap 'tour_end $?' EXIT
+
+step() {
+    E2E_STEP=$1
+    echo "tour: $1"
+}
+fail() { e2e_fail "$E2E_STEP: $*"; }
+
+# The program's window inside, "X Y W H" in screen pixels; shots and boxes are taken of it.
+client=
+shot() { e2e_shot "$aux/$1.png"; }
+box() { e2e_white_box "$aux/$1.png" "$client"; }
+# crop NAME W H CX CY: the W x H region centred at client pixel (CX, CY) of shot NAME.
+crop() {
+    local x y _
+    read -r x y _ <<<"$client"
+    convert "$aux/$1.png" -crop "$2x$3+$((x + $4 - $2 / 2))+$((y + $5 - $3 / 2))" +repage "${@:6}"
+}
+# lit_disc NAME: shot NAME with lighting and texturing held off, so the sphere is a plain white
+# disc whatever it has turned; prints the disc's box "X Y W H" in client pixels.
+lit_disc() {
+    xdotool keydown l keydown t
+    sleep 0.4
+    shot "$1"
+    xdotool keyup t keyup l
+    box "$1"
+}
+# same_box "X Y W H" "X Y W H": true when the two boxes agree within 2 pixels.
+same_box() {
+    local a b i
+    read -ra a <<<"$1"
+    read -ra b <<<"$2"
+    for i in 0 1 2 3; do
+        [ $((a[i] - b[i])) -le 2 ] && [ $((b[i] - a[i])) -le 2 ] || return 1
+    done
+}
+# round_disc "X Y W H" CX CY: the disc keeps its shape (as wide as high) and is centred at (CX, CY).
+round_disc() {
+    local x y w h
+    read -r x y w h <<<"$1"
+    [ "$w" -gt 100 ] && [ $((w - h)) -le 2 ] && [ $((h - w)) -le 2 ] &&
+        [ $((2 * x + w - 2 * $2)) -le 6 ] && [ $((2 * $2 - 2 * x - w)) -le 6 ] &&
+        [ $((2 * y + h - 2 * $3)) -le 6 ] && [ $((2 * $3 - 2 * y - h)) -le 6 ]
+}
+# no_picture NAME: the client area of shot NAME is black but for the frame-rate text.
+no_picture() {
+    local x y w h max
+    read -r x y w h <<<"$client"
+    max=$(convert "$aux/$1.png" -crop "${w}x${h}+${x}+${y}" +repage -fill black \
+        -draw 'rectangle 0,0 130,40' -format '%[fx:int(255*maxima)]' info:)
+    [ "$max" = 0 ]
+}
+# Measures of the 300 x 300 centre of an 800 x 600 client and of its disc's rims.
+mean_rgb() {
+    crop "$1" 300 300 400 300 \
+        -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
+}
+rims_min() { # the darker of two boxes just inside the start disc's left and right rims
+    local left right
+    left=$(crop "$1" 20 20 $((400 - 236)) 300 -format '%[fx:int(255*minima)]' info:)
+    right=$(crop "$1" 20 20 $((400 + 236)) 300 -format '%[fx:int(255*minima)]' info:)
+    echo $((left < right ? left : right))
+}
+black_share() { # per mille of black pixels
+    crop "$1" 300 300 400 300 -colorspace Gray -threshold 3% -negate \
+        -format '%[fx:int(1000*mean)]' info:
+}
+edge_share() { # per mille of pixels that differ from a neighbour by more than 2%
+    crop "$1" 300 300 400 300 -colorspace Gray -morphology Edge Diamond:1 -threshold 2% \
+        -format '%[fx:int(1000*mean)]' info:
+}
+screenshots() { find "$E2E_WORK" -maxdepth 1 -name 'screen*.bmp' | wc -l; }
+
+step "the start-up question"
+e2e_start
+dialog=$(e2e_wait_titled "Start FullScreen?") || fail "no start-up question without data/init.txt"
+xdotool search --onlyvisible --name '^Quorvane$' >/dev/null && fail "a window before the answer"
+xdotool windowfocus --sync "$dialog" || fail "cannot focus the question"
+e2e_press Escape # No
+win=$(e2e_window)
+xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable && fail "the question stays after the answer"
+
+step "the window"
+e2e_expect_geometry "$win" "20 30 800 600"
+client="20 30 800 600"
+xprop -id "$win" WM_CLASS | grep -q '"DX"' || fail "window class: $(xprop -id "$win" WM_CLASS)"
+shot plain
+m=$(mean_rgb plain)
+read -r r g b <<<"$m"
+[ "$r" -gt 60 ] && [ "$r" -gt "$g" ] && [ $((2 * r)) -gt $((3 * b)) ] ||
+    fail "centre is not the lit, reddish texture: $r $g $b"
+start=$(lit_disc start)
+round_disc "$start" 400 300 || fail "the white disc is not round and centred: $start"
+
+step "render switches"
+# Each switch is held on top of a base in which its effect shows whatever the sphere's turn;
+# the base's look must be there before, go while the key is held and be back after release.
+look() { # look NAME LOOK: true when shot NAME has the look; prints what was measured
+    local m r g b
+    case $2 in
+    textured | grey)
+        m=$(mean_rgb "$1")
+        read -r r g b <<<"$m"
+        echo "mean $m"
+        if [ "$2" = grey ]; then
+            [ "$r" = "$g" ] && [ "$g" = "$b" ] && [ "$r" -gt 150 ]
+        else
+            [ "$r" -gt "$g" ] && [ $((2 * r)) -gt $((3 * b)) ]
+        fi
+        ;;
+    white | shaded)
+        m=$(rims_min "$1")
+        echo "rim $m"
+        if [ "$2" = white ]; then [ "$m" -ge 250 ]; else [ "$m" -le 220 ]; fi
+        ;;
+    wire | solid)
+        m=$(black_share "$1")
+        echo "black $m/1000"
+        if [ "$2" = wire ]; then [ "$m" -ge 300 ]; else [ "$m" = 0 ]; fi
+        ;;
+    faceted | smooth)
+        m=$(edge_share "$1")
+        echo "edges $m/1000"
+        if [ "$2" = faceted ]; then [ "$m" -ge 20 ]; else [ "$m" -le 5 ]; fi
+        ;;
+    esac
+}
+while read -r key base held back; do
+    base=${base//[-,]/ }
+    for k in $base; do xdotool keydown "$k"; done
+    sleep 0.3
+    shot "$key-before"
+    xdotool keydown "$key"
+    sleep 0.4
+    shot "$key-held"
+    xdotool keyup "$key"
+    sleep 0.4
+    shot "$key-after"
+    for k in $base; do xdotool keyup "$k"; done
+    m=$(look "$key-before" "$back") || fail "before $key: not $back ($m)"
+    m=$(look "$key-held" "$held") || fail "$key held: not $held ($m)"
+    m=$(look "$key-after" "$back") || fail "$key released: not $back again ($m)"
+done <<'EOF'
+t -   grey    textured
+l t   white   shaded
+p l,t wire    solid
+f t   faceted smooth
+EOF
+
+step "flying and looking around"
+# Each move is made with lighting and texturing off, and the disc's box compared with the one
+# before: flying changes its size about the same centre, turning and tilting move it.
+xdotool keydown l keydown t
+prev=$start
+while read -r how moves least most; do
+    case $how in
+    mouse:*) by=${how#mouse:} && xdotool mousemove_relative -- ${by//,/ } ;;
+    *) keys=${how#*:} && e2e_hold "${how%%:*}" ${keys//,/ } ;;
+    esac
+    sleep 0.3
+    shot "move-$moves"
+    now=$(box "move-$moves")
+    read -r px py pw ph <<<"$prev"
+    read -r x y w h <<<"$now"
+    dx=$((x + w / 2 - px - pw / 2)) dy=$((y + h / 2 - py - ph / 2)) dw=$((w - pw))
+    case $moves in
+    grows) by=$dw off=$dx ;;
+    shrinks) by=$((-dw)) off=$dx ;;
+    left) by=$((-dx)) off=$dy ;;
+    right) by=$dx off=$dy ;;
+    up) by=$((-dy)) off=$dx ;;
+    down) by=$dy off=$dx ;;
+    esac
+    [ "$by" -ge "$least" ] && [ "$by" -le "$most" ] && [ "${off#-}" -le 3 ] ||
+        fail "$how: the disc should have $moves by $least..$most px: $prev -> $now"
+    prev=$now
+done <<'EOF'
+0.5:shift,Up grows   40 400
+0.3:Down     shrinks 40 400
+0.1:Right    left    30 250
+0.1:Left     right   30 250
+mouse:60,0   left    60 100
+mouse:0,60   up      60 100
+0.1:Prior    down    30 250
+EOF
+xdotool keyup t keyup l
+
+step "R puts the camera back"
+e2e_press r
+back=$(lit_disc reset)
+same_box "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
+
+step "F12 writes screenshots"
+xdotool keydown l keydown t
+sleep 0.3
+e2e_hold 0.3 F12
+sleep 0.2
+xdotool keyup t keyup l
+written=$(screenshots)
+[ "$written" -gt 0 ] || fail "F12 wrote no screenshot"
+first=$E2E_WORK/screen000.bmp
+[ -f "$first" ] || fail "the first screenshot is not screen000.bmp"
+size=$(identify -format '%w %h %[channels] %z' "$first")
+[ "$size" = "1024 768 srgb 8" ] || fail "screenshot is '$size', not the 1024 x 768 24-bit display"
+[ "$(e2e_pixel "$first" 420 330)" = "255 255 255" ] ||
+    fail "the screenshot's centre is not the white disc"
+
+step "the help page in both languages"
+# Turned well away from the sphere the help text stands on black, the same in every frame.
+for _ in 1 2 3 4; do
+    xdotool mousemove_relative -- 250 0
+    sleep 0.1
+done
+sleep 0.3
+shot away
+no_picture away || fail "turned 100 degrees away, the sphere is still in view"
+# help_page NAME: shot NAME with H held; its first two lines and its heading are kept as
+# NAME-top.png and NAME-heading.png.
+help_page() {
+    xdotool keydown h
+    sleep 0.4
+    shot "$1"
+    xdotool keyup h
+    local row
+    for row in "231 60" "143 80" "165 120" "220 140" "220 300"; do
+        read -r x y <<<"$row"
+        max=$(crop "$1" 200 16 $((x + 100)) $((y + 8)) -colorspace Gray \
+            -format '%[fx:int(255*maxima)]' info:)
+        [ "$max" -ge 240 ] || fail "H held: no help text at $row"
+    done
+    crop "$1" 400 40 $((143 + 200)) $((60 + 20)) "$aux/$1-top.png"
+    crop "$1" 200 16 $((165 + 100)) $((120 + 8)) "$aux/$1-heading.png"
+}
+ctrl_l() {
+    xdotool keydown ctrl
+    e2e_press l
+    xdotool keyup ctrl
+    sleep 0.2
+}
+differ() { compare -metric AE "$aux/$1.png" "$aux/$2.png" null: 2>&1 || true; }
+help_page english
+sleep 0.3
+shot released
+no_picture released || fail "the help text stays after H is released"
+ctrl_l
+help_page slovak
+[ "$(differ english-heading slovak-heading)" -gt 50 ] || fail "Ctrl+L: the heading did not change"
+[ "$(differ english-top slovak-top)" -gt 50 ] || fail "Ctrl+L: the programmer line did not change"
+ctrl_l
+help_page english-again
+[ "$(differ english-heading english-again-heading)" -le 5 ] ||
+    fail "Ctrl+L again: not the English heading"
+
+step "F4 to full screen and back"
+# A new display brings a new scene, so the camera is back in front of the sphere.
+e2e_press F4
+full=$(e2e_wait_new_window "$win")
+e2e_expect_geometry "$full" "0 0 1024 768"
+client="0 0 1024 768"
+disc=$(lit_disc full)
+round_disc "$disc" 512 384 || fail "full screen: the disc is not round and centred: $disc"
+e2e_press F4
+win=$(e2e_wait_new_window "$full")
+e2e_expect_geometry "$win" "20 30 800 600"
+client="20 30 800 600"
+disc=$(lit_disc windowed)
+same_box "$disc" "$start" || fail "back in a window the disc is at $disc, at the start it was at $start"
+
+step "a resized window"
+xdotool windowsize --sync "$win" 640 400 || fail "xdotool could not resize the window"
+e2e_expect_geometry "$win" "20 30 640 400"
+client="20 30 640 400"
+sleep 0.3
+disc=$(lit_disc resized)
+round_disc "$disc" 320 200 || fail "640 x 400: the disc is not round and centred: $disc"
+read -r _ _ _ h <<<"$disc"
+read -r _ _ _ h0 <<<"$start"
+# The view angle is kept from top to bottom.
+[ $((3 * h - 2 * h0)) -le 6 ] && [ $((2 * h0 - 3 * h)) -le 6 ] ||
+    fail "640 x 400: the disc is $h px high, not 2/3 of $h0"
+
+step "minimise and restore"
+# F12 goes to the window as a sent event, which reaches it however it is shown: minimised no
+# frame runs, so none is saved; restored, the same keys save again.
+e2e_wm_start "$aux/wm" "$win"
+xdotool windowminimize --sync "$win" || fail "xdotool could not minimise the window"
+xprop -id "$win" WM_STATE | grep -q Iconic || fail "openbox did not minimise the window"
+before=$(screenshots)
+xdotool keydown --window "$win" F12
+sleep 0.8
+xdotool keyup --window "$win" F12
+sleep 0.2
+now=$(screenshots)
+[ "$now" = "$before" ] || fail "minimised, frames still ran: F12 wrote $((now - before)) screenshots"
+xdotool windowactivate --sync "$win" 2>/dev/null || fail "xdotool could not restore the window"
+sleep 0.5
+xdotool keydown --window "$win" F12
+sleep 0.3
+xdotool keyup --window "$win" F12
+sleep 0.2
+written=$(screenshots)
+[ "$written" -gt "$before" ] || fail "restored, F12 wrote no screenshot"
+read -r x y _ <<<"$(e2e_geometry "$win")"
+client="$x $y 640 400"
+disc=$(lit_disc restored)
+round_disc "$disc" 320 200 || fail "restored: the disc is not round and centred: $disc"
+e2e_wm_stop
+
+step "Escape ends it"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+e2e_press Escape
+rc=$(e2e_wait_exit)
+[ "$rc" = 0 ] || fail "Escape ended with $rc"
+
+step "the working directory"
+# stderr is this test's capture of the program's messages, not the program's own file.
+left=$(cd "$E2E_WORK" && find . -mindepth 1 ! -name stderr | sort | tr '\n' ' ')
+expected="./data ./data/mars.JPG "
+for ((i = 0; i < written; i++)); do expected+=$(printf './screen%03d.bmp ' $i); done
+[ "$left" = "$expected" ] || fail "the working directory holds '$left', expected '$expected'"
+for f in "$E2E_WORK"/screen*.bmp; do
+    size=$(identify -format '%w %h %[channels] %z' "$f")
+    [ "$size" = "1024 768 srgb 8" ] || fail "$(basename "$f") is '$size'"
+done
+echo "e2e tour: passed ($written screenshots, $((SECONDS - started)) s)"
