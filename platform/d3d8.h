@@ -52,8 +52,8 @@
 #define D3DFVF_TEX1 0x100
 
 using D3DCOLOR = DWORD;
-#define D3DCOLOR_ARGB(a, r, g, b)                                                              \
-    ((D3DCOLOR)((((a) & 0xff) << 24) | (((r) & 0xff) << 16) | (((g) & 0xff) << 8) | ((b) & 0xff)))
+#define D3DCOLOR_ARGB(a, r, g, b)                                                                  \
+    ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 
 enum D3DFORMAT : DWORD {
     D3DFMT_UNKNOWN = 0,

@@ -75,9 +75,9 @@ void SeamClearDeviceLog();
 
 // Frames
 int SeamFramesPresented();
-void SeamKeepPresentedFrames(bool keep); // read every presented frame back (slow); default off
+void SeamKeepPresentedFrames(bool keep);   // read every presented frame back (slow); default off
 const SeamImage &SeamLastPresentedFrame(); // empty unless kept
-SeamImage SeamReadFrontBuffer();          // the frame presented last, at the back buffer's size
+SeamImage SeamReadFrontBuffer();           // the frame presented last, at the back buffer's size
 
 // The desktop mode the host reports while the seam is on (default 1024 x 768, 32 bits).
 void SeamSetDesktopMode(int width, int height, int bitsPerPixel);

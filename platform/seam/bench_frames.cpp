@@ -83,7 +83,7 @@ void BenchNotePresent(HWND window)
         state.phaseSincePresent = false;
         state.lastWindow = window;
     }
-    if (state.frameLimit == 0)
+    if (state.frameLimit == 0 || (state.presented != 1 && state.presented != state.frameLimit))
         return;
     auto now = std::chrono::steady_clock::now();
     if (state.presented == 1)

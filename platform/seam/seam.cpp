@@ -64,8 +64,14 @@ void SeamEnable()
     Seam().on = true;
 }
 
-bool SeamEnabled() { return Seam().on; }
-bool SeamOn() { return Seam().on; }
+bool SeamEnabled()
+{
+    return Seam().on;
+}
+bool SeamOn()
+{
+    return Seam().on;
+}
 
 void SeamPostAtFrame(int frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -82,7 +88,10 @@ void SeamKeyUpAtFrame(int frame, int virtualKey)
     SeamPostAtFrame(frame, WM_KEYUP, static_cast<WPARAM>(virtualKey), LPARAM(0xC0000001u));
 }
 
-void SeamOnPresent(std::function<void(int)> hook) { Seam().presentHook = std::move(hook); }
+void SeamOnPresent(std::function<void(int)> hook)
+{
+    Seam().presentHook = std::move(hook);
+}
 
 void SeamMoveMouse(int dx, int dy)
 {
@@ -90,7 +99,10 @@ void SeamMoveMouse(int dx, int dy)
     Seam().mouseDy += dy;
 }
 
-HWND SeamProgramWindow() { return Seam().lastWindow; }
+HWND SeamProgramWindow()
+{
+    return Seam().lastWindow;
+}
 
 void SeamNoteWindow(HWND window, bool alive)
 {
@@ -133,14 +145,20 @@ bool SeamTakeMouseMotion(int *dx, int *dy)
     return true;
 }
 
-void SeamSetNoPerformanceCounter(bool none) { Seam().noCounter = none; }
+void SeamSetNoPerformanceCounter(bool none)
+{
+    Seam().noCounter = none;
+}
 
 void SeamAdvanceClock(double seconds)
 {
     Seam().ticks += static_cast<std::int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
 }
 
-void SeamSetSecondsPerFrame(double seconds) { Seam().secondsPerFrame = seconds; }
+void SeamSetSecondsPerFrame(double seconds)
+{
+    Seam().secondsPerFrame = seconds;
+}
 
 void SeamSetMilliseconds(std::uint32_t milliseconds)
 {
@@ -163,7 +181,10 @@ std::uint32_t SeamMillis()
     return s.millisBase + static_cast<std::uint32_t>((s.ticks - s.millisStartTicks) / 1000);
 }
 
-void SeamFailCall(const char *point, int nth) { Seam().faults[point].insert(nth); }
+void SeamFailCall(const char *point, int nth)
+{
+    Seam().faults[point].insert(nth);
+}
 
 int SeamCallCount(const char *point)
 {
@@ -187,7 +208,10 @@ void SeamAnswerMessageBoxes(std::vector<int> answers)
     Seam().nextAnswer = 0;
 }
 
-const std::vector<SeamMessageBox> &SeamMessageBoxes() { return Seam().boxes; }
+const std::vector<SeamMessageBox> &SeamMessageBoxes()
+{
+    return Seam().boxes;
+}
 
 int SeamMessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type)
 {
@@ -215,12 +239,27 @@ void SeamLogMatrix(const char *name, double kind, const float *sixteen)
     Seam().log.push_back(std::move(call));
 }
 
-const std::vector<SeamCall> &SeamDeviceLog() { return Seam().log; }
-void SeamClearDeviceLog() { Seam().log.clear(); }
+const std::vector<SeamCall> &SeamDeviceLog()
+{
+    return Seam().log;
+}
+void SeamClearDeviceLog()
+{
+    Seam().log.clear();
+}
 
-int SeamFramesPresented() { return Seam().framesPresented; }
-void SeamKeepPresentedFrames(bool keep) { Seam().keepFrames = keep; }
-const SeamImage &SeamLastPresentedFrame() { return Seam().lastFrame; }
+int SeamFramesPresented()
+{
+    return Seam().framesPresented;
+}
+void SeamKeepPresentedFrames(bool keep)
+{
+    Seam().keepFrames = keep;
+}
+const SeamImage &SeamLastPresentedFrame()
+{
+    return Seam().lastFrame;
+}
 
 SeamImage SeamReadFrontBuffer()
 {
