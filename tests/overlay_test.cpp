@@ -47,12 +47,7 @@ class Overlay : public DisplayFixture {
     {
         g_scene->m_yaw = 180;
         g_scene->m_frameTime = 0;
-        ReleaseAllKeys();
-        for (int key : keys)
-            Hold(key);
-        SeamImage frame = RenderFrame();
-        ReleaseAllKeys();
-        return frame;
+        return FrameWith(keys);
     }
 };
 

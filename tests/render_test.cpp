@@ -56,18 +56,7 @@ double LastRenderState(D3DRENDERSTATETYPE state)
 
 } // namespace
 
-class SceneRender : public DisplayFixture {
-  protected:
-    static SeamImage FrameWith(const std::vector<int> &keys)
-    {
-        ReleaseAllKeys();
-        for (int key : keys)
-            Hold(key);
-        SeamImage frame = RenderFrame();
-        ReleaseAllKeys();
-        return frame;
-    }
-};
+class SceneRender : public DisplayFixture {};
 
 TEST_F(SceneRender, NormalFrameIsALitTexturedSphereOnBlack)
 {

@@ -114,3 +114,13 @@ bool AnyLit(const SeamImage &image, int x0, int y0, int x1, int y1, int threshol
         }
     return false;
 }
+
+SeamImage DisplayFixture::FrameWith(const std::vector<int> &keys)
+{
+    ReleaseAllKeys();
+    for (int key : keys)
+        Hold(key);
+    SeamImage frame = RenderFrame();
+    ReleaseAllKeys();
+    return frame;
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdint>
 #include <string>
 
@@ -30,6 +32,8 @@ class DisplayFixture : public ::testing::Test {
     // Holds the key (or clears it) in the key table.
     static void Hold(int virtualKey, bool held = true);
     static void ReleaseAllKeys();
+    // One frame rendered with exactly these keys held; the keys are released afterwards.
+    static SeamImage FrameWith(const std::vector<int> &keys);
 };
 
 std::string ReadWholeFile(const std::string &path);
