@@ -1,4 +1,5 @@
 // Presentation: Present, the display mode, and reading the front buffer back.
+#include "bench_frames.h"
 #include "gl_device_object.h"
 
 #include "gl_direct3d.h"
@@ -42,13 +43,20 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         y1 = y0 + shownHeight;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only bars need the clear, and a picture shown at its own size needs no filtering: both
+    // cost a pass over the whole window per frame.
+    if (x0 > 0 || y0 > 0 || x1 < drawableWidth || y1 < drawableHeight) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const bool sameSize = x1 - x0 == width && y1 - y0 == height;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
-    glBlitFramebuffer(0, 0, width, height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, width, height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_setup.window);
     m_buffers.Swap();
     BindRenderTarget();
+    BenchNotePresent(m_setup.presentWindow);
     if (SeamOn())
         SeamNotePresent([this] { return ReadPresented(); });
     return D3D_OK;

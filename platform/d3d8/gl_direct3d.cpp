@@ -1,4 +1,5 @@
 #include "gl_direct3d.h"
+#include "bench_frames.h"
 
 #include "gl_device_object.h"
 #include "gl_report.h"
@@ -224,6 +225,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     const HRESULT result = GlDevice::Create(this, setup, &made);
     if (FAILED(result))
         return result;
+    BenchPhase("device");
     *device = made;
     return D3D_OK;
 }

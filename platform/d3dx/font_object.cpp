@@ -1,5 +1,6 @@
 // The D3DX font: a face, its glyph atlas on the device, and text drawn through the device's text
 // path. Between Begin and End the text is gathered and drawn at End, one draw per colour and clip.
+#include "bench_frames.h"
 #include "d3d8/gl_device.h"
 #include "d3dx8.h"
 #include "font_description.h"
@@ -222,6 +223,7 @@ HRESULT WINAPI D3DXCreateFont(IDirect3DDevice8 *device, HFONT font, ID3DXFont **
         made->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
+    BenchPhase("font");
     *result = made;
     return D3D_OK;
 }

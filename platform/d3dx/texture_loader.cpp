@@ -3,6 +3,7 @@
 // always box-filtered, whatever filter is named. JPEG has no alpha, so the colour key is ignored
 // for formats without alpha; for A8R8G8B8 only "no key" and opaque black (which no pixel of an
 // opaque image can match) are accepted, and the texture is X8R8G8B8.
+#include "bench_frames.h"
 #include "d3dx8.h"
 
 #include "d3d8/gl_device.h"
@@ -83,5 +84,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
     } catch (const std::bad_alloc &) {
         return DxRefuse(E_OUTOFMEMORY, "no memory for the image");
     }
-    return GlCreateTexture(device, made, levels, texture);
+    const HRESULT created = GlCreateTexture(device, made, levels, texture);
+    BenchPhase("texture");
+    return created;
 }

@@ -1,6 +1,7 @@
 // SDL's video, started on first need. Debian's SDL quietly falls back to its offscreen driver
 // when no display can be reached; the program would then run invisibly, so that counts as no
 // video unless the offscreen driver was asked for by name.
+#include "bench_frames.h"
 #include "host.h"
 #include "host_internal.h"
 #include "win_internal.h"
@@ -78,6 +79,7 @@ bool HostVideoAvailable()
     SDL_GL_LoadLibrary(nullptr);
     SDL_StopTextInput(); // key messages only; no input method in the way
     g_state = HostVideoState::Up;
+    BenchPhase("sdl video");
     return true;
 }
 

@@ -1,4 +1,5 @@
 // Top-level windows: each is a hidden SDL window until shown; the handle is our own record.
+#include "bench_frames.h"
 #include "host.h"
 #include "host_internal.h"
 #include "seam_internal.h"
@@ -118,6 +119,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (style & WS_VISIBLE)
         ShowWindow(window, SW_SHOW);
     WinCursorSync();
+    BenchPhase("window");
     return window;
 }
 
@@ -131,6 +133,7 @@ BOOL DestroyWindow(HWND window)
     SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->m_minimized ? 1 : 0), 0);
     SendMessageA(window, WM_DESTROY, 0, 0);
     Forget(window);
+    BenchPhase("window destroyed");
     return TRUE;
 }
 
