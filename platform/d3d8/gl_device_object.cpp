@@ -132,7 +132,7 @@ HRESULT GlDevice::Start()
     if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
                           formats, &why))
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
-    if (!m_pipeline.Create(&why))
+    if (!m_pipeline.Create(&why) || !m_present.Create(&why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
@@ -178,6 +178,7 @@ GlDevice::~GlDevice()
         m_children.clear();
         if (m_text)
             m_text->Destroy();
+        m_present.Destroy();
         m_pipeline.Destroy();
         m_buffers.Destroy();
         SDL_GL_MakeCurrent(m_setup.window, nullptr);

@@ -6,6 +6,7 @@
 #include "d3d8.h"
 #include "gl_framebuffers.h"
 #include "gl_pipeline.h"
+#include "gl_present_pass.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -100,6 +101,7 @@ class GlDevice final : public IDirect3DDevice8 {
     int m_maxTextureSize = 0;
     GlFramebuffers m_buffers;
     GlPipeline m_pipeline;
+    GlPresentPass m_present;
     std::unique_ptr<GlTextRenderer> m_text;
     std::set<GlDeviceChild *> m_children;
 

@@ -31,6 +31,7 @@ class GlFramebuffers {
     // Makes the back image hold the finished frame (resolving multisampling).
     void ResolveBack();
     GLuint BackImage() const { return m_imageFbo[m_back]; }
+    GLuint BackTexture() const { return m_image[m_back]; }
     GLuint FrontImage() const { return m_imageFbo[1 - m_back]; }
     // After Present: the back image becomes the front buffer.
     void Swap() { m_back = 1 - m_back; }

@@ -1,0 +1,81 @@
+#include "gl_present_pass.h"
+
+#include "gl_shader.h"
+
+namespace {
+
+// One triangle that covers the viewport, with image coordinates 0..1 across it.
+const char *g_presentVertex = R"(#version 330 core
+out vec2 v_uv;
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID & 1) * 2), float(gl_VertexID & 2));
+    v_uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char *g_presentFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_image;
+out vec4 o_color;
+void main()
+{
+    o_color = vec4(texture(u_image, v_uv).rgb, 1.0);
+}
+)";
+
+GLuint GlMakeSampler(GLint filter)
+{
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return sampler;
+}
+
+} // namespace
+
+bool GlPresentPass::Create(std::string *why)
+{
+    m_program = GlBuildProgram(g_presentVertex, g_presentFragment, why);
+    if (!m_program)
+        return false;
+    glUseProgram(m_program);
+    glUniform1i(glGetUniformLocation(m_program, "u_image"), 0);
+    glGenVertexArrays(1, &m_vao);
+    m_nearest = GlMakeSampler(GL_NEAREST);
+    m_linear = GlMakeSampler(GL_LINEAR);
+    return true;
+}
+
+void GlPresentPass::Destroy()
+{
+    if (m_program)
+        glDeleteProgram(m_program);
+    if (m_vao)
+        glDeleteVertexArrays(1, &m_vao);
+    if (m_nearest)
+        glDeleteSamplers(1, &m_nearest);
+    if (m_linear)
+        glDeleteSamplers(1, &m_linear);
+    m_program = m_vao = m_nearest = m_linear = 0;
+}
+
+void GlPresentPass::Draw(GLuint image, bool filtered, int x0, int y0, int x1, int y1)
+{
+    glUseProgram(m_program);
+    glBindVertexArray(m_vao);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, image);
+    glBindSampler(0, filtered ? m_linear : m_nearest);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glViewport(x0, y0, x1 - x0, y1 - y0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}

@@ -1,0 +1,24 @@
+// Shows the back image in the window: one triangle that samples it over the destination
+// rectangle. It replaces glBlitFramebuffer, whose first use costs Mesa's software renderer tens of
+// milliseconds of shader building, at start-up and after every F4.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+class GlPresentPass {
+  public:
+    // Needs the device's context current. False with the reason in *why.
+    bool Create(std::string *why);
+    void Destroy();
+    // Draws image into the bound draw framebuffer's rectangle (x0, y0)-(x1, y1), GL pixels;
+    // leaves program, vertex array, texture, sampler, viewport and the fixed states changed.
+    void Draw(GLuint image, bool filtered, int x0, int y0, int x1, int y1);
+
+  private:
+    GLuint m_program = 0;
+    GLuint m_vao = 0;
+    GLuint m_nearest = 0;
+    GLuint m_linear = 0;
+};
