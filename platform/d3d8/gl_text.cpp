@@ -154,7 +154,8 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     if (!Prepare())
         return D3DERR_DRIVERINTERNALERROR;
 
-    std::vector<float> vertices;
+    std::vector<float> &vertices = m_vertices;
+    vertices.clear();
     vertices.reserve(static_cast<std::size_t>(count) * 24);
     const float sx = 2.0f / width;
     const float sy = 2.0f / height;

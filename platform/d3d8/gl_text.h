@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <map>
+#include <vector>
 
 class GlTextRenderer {
   public:
@@ -33,6 +34,7 @@ class GlTextRenderer {
     GLuint m_vao = 0;
     GLuint m_vbo = 0;
     GLint m_uColor = -1;
+    std::vector<float> m_vertices; // kept between draws: no allocation per frame
     std::map<unsigned, Atlas> m_atlases;
     unsigned m_next = 1;
 };
