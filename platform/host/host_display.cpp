@@ -123,13 +123,10 @@ void HostLeaveFullScreen(HWND window)
     window->m_scaledWidth = 0;
     window->m_scaledHeight = 0;
     SDL_SetWindowFullscreen(sdl, 0);
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowPosition(sdl, &x, &y);
-    SDL_GetWindowSize(sdl, &w, &h);
-    HostPlaceWithoutWindowManager(sdl, x, y, w, h);
+    RECT client{};
+    if (HostClientScreenRect(window, &client))
+        HostPlaceWithoutWindowManager(sdl, client.left, client.top, client.right - client.left,
+                                      client.bottom - client.top);
 }
 
 bool HostClientScreenRect(HWND window, RECT *rect)
