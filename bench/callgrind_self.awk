@@ -1,12 +1,12 @@
 # Self cost (the first event, Ir) per object and function of one callgrind output file.
 # Prints "COST<TAB>OBJECT<TAB>FUNCTION" lines and one "COST<TAB>*<TAB>TOTAL" line.
 # The cost line after a calls= line is the callee's inclusive cost and belongs to no one here.
-function name(spec, table,    id, rest) {
-    if (spec !~ /^\(/)
-        return spec
-    id = spec
+function name(text, table,    id, rest) {
+    if (text !~ /^\(/)
+        return text
+    id = text
     sub(/\).*/, "", id)
-    rest = spec
+    rest = text
     sub(/^\([0-9]+\) ?/, "", rest)
     if (rest != "")
         table[id] = rest
