@@ -51,12 +51,7 @@ class RenderTest : public DeviceTest {
     // so vertex positions are clip coordinates.
     void SceneStates()
     {
-        D3DMATRIX identity{};
-        for (int i = 0; i < 4; ++i)
-            identity.m[i][i] = 1.0f;
-        m_device->SetTransform(D3DTS_WORLD, &identity);
-        m_device->SetTransform(D3DTS_VIEW, &identity);
-        m_device->SetTransform(D3DTS_PROJECTION, &identity);
+        IdentityTransforms();
         m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
         m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);

@@ -97,6 +97,17 @@ class DeviceTest : public ::testing::Test {
         return p;
     }
 
+    // World, view and projection all the identity: vertex positions are clip coordinates.
+    void IdentityTransforms()
+    {
+        D3DMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        m_device->SetTransform(D3DTS_WORLD, &identity);
+        m_device->SetTransform(D3DTS_VIEW, &identity);
+        m_device->SetTransform(D3DTS_PROJECTION, &identity);
+    }
+
     HRESULT Create(D3DPRESENT_PARAMETERS p, DWORD flags = D3DCREATE_HARDWARE_VERTEXPROCESSING)
     {
         if (m_device)

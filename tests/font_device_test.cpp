@@ -1,6 +1,7 @@
 // The D3DX font on the real headless device: pixels of drawn text, clipping, independence from
 // the scene's states, creation failures and the call order Begin/DrawTextA/End.
 #include "d3d8.h"
+#include "d3d8_test_support.h"
 #include "d3dx/font_layout.h"
 #include "d3dx8.h"
 #include "font_test_support.h"
@@ -16,9 +17,8 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr char kClassName[] = "QuorvaneFontTest";
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 200;
 
 HFONT MakeOverlayFont(const char *face = "Arial", int escapement = 0)
 {
@@ -31,34 +31,19 @@ struct Vertex {
 };
 
 // A window, a device on it and the overlay's font.
-class FontDevice : public ::testing::Test {
+class FontDevice : public DeviceTest {
   protected:
     void SetUp() override
     {
         SeamEnable();
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = kClassName;
-        ASSERT_NE(RegisterClassExA(&wc), 0);
-        m_window = CreateWindowExA(0, kClassName, "font", WS_OVERLAPPEDWINDOW, 0, 0, kWidth,
-                                   kHeight, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr);
+        OpenWindow(kFrameWidth, kFrameHeight, 20, 30);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = kWidth;
-        pp.BackBufferHeight = kHeight;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = m_window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
+        D3DPRESENT_PARAMETERS pp = Windowed();
+        pp.BackBufferWidth = kFrameWidth;
+        pp.BackBufferHeight = kFrameHeight;
         pp.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_window,
-                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &m_device),
-                  D3D_OK);
+        ASSERT_EQ(Create(pp, D3DCREATE_SOFTWARE_VERTEXPROCESSING), D3D_OK);
         m_hfont = MakeOverlayFont();
         ASSERT_NE(m_hfont, nullptr);
         ASSERT_EQ(D3DXCreateFont(m_device, m_hfont, &m_font), D3D_OK);
@@ -73,13 +58,7 @@ class FontDevice : public ::testing::Test {
             m_font->Release();
         if (m_hfont)
             DeleteObject(m_hfont);
-        if (m_device)
-            m_device->Release();
-        if (m_d3d)
-            m_d3d->Release();
-        if (m_window)
-            DestroyWindow(m_window);
-        UnregisterClassA(kClassName, nullptr);
+        DeviceTest::TearDown();
     }
 
     // One frame: black, then what draw does inside the scene; the presented pixels.
@@ -137,12 +116,7 @@ class FontDevice : public ::testing::Test {
             std::memcpy(data, corners, sizeof corners);
             ASSERT_EQ(m_buffer->Unlock(), D3D_OK);
         }
-        D3DMATRIX identity{};
-        for (int i = 0; i < 4; ++i)
-            identity.m[i][i] = 1.0f;
-        m_device->SetTransform(D3DTS_WORLD, &identity);
-        m_device->SetTransform(D3DTS_VIEW, &identity);
-        m_device->SetTransform(D3DTS_PROJECTION, &identity);
+        IdentityTransforms();
         m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
         m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
@@ -153,9 +127,6 @@ class FontDevice : public ::testing::Test {
         EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     }
 
-    HWND m_window = nullptr;
-    IDirect3D8 *m_d3d = nullptr;
-    IDirect3DDevice8 *m_device = nullptr;
     HFONT m_hfont = nullptr;
     ID3DXFont *m_font = nullptr;
     IDirect3DVertexBuffer8 *m_buffer = nullptr;
@@ -182,7 +153,7 @@ TEST_F(FontDevice, WhiteTextLightsItsGlyphBoxesOnly)
         SCOPED_TRACE(text);
         const RECT rect{20, 30, 800, 600};
         SeamImage image = TextFrame(text, rect);
-        ASSERT_EQ(image.width, kWidth);
+        ASSERT_EQ(image.width, kFrameWidth);
         const std::vector<GlTextQuad> boxes = Boxes(text, rect);
         ASSERT_FALSE(boxes.empty());
         for (const GlTextQuad &q : boxes) {
@@ -193,8 +164,8 @@ TEST_F(FontDevice, WhiteTextLightsItsGlyphBoxesOnly)
             EXPECT_TRUE(white) << "box at " << q.x0 << "," << q.y0;
         }
         int strays = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 0; x < kFrameWidth; ++x)
                 strays += Lit(image, x, y) && !Inside(boxes, x, y);
         EXPECT_EQ(strays, 0);
     }
@@ -209,8 +180,8 @@ TEST_F(FontDevice, NothingIsDrawnOutsideTheClip)
     const LONG bottom = LONG(boxes[0].y0 + 8);
     SeamImage image = TextFrame("HHHHHH", RECT{10, 10, right, bottom});
     int inside = 0, outside = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
             if (!Lit(image, x, y))
                 continue;
             (x < right && y < bottom ? inside : outside)++;
@@ -240,8 +211,8 @@ TEST_F(FontDevice, ColourAndItsAlphaGiveTheTextsColour)
         SCOPED_TRACE(c.colour);
         SeamImage image = TextFrame("HI", RECT{10, 10, 800, 600}, c.colour);
         int r = 0, g = 0, b = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 0; x < kFrameWidth; ++x) {
                 std::uint32_t p = image.Pixel(x, y);
                 r = std::max(r, int(p >> 16));
                 g = std::max(g, int((p >> 8) & 0xFF));
@@ -271,7 +242,7 @@ TEST_F(FontDevice, SceneStatesDoNotChangeTheText)
 TEST_F(FontDevice, ADrawAfterTheTextIsUnchangedByIt)
 {
     const SeamImage alone = Frame([&] { DrawCover(); });
-    ASSERT_NE(alone.Pixel(kWidth / 2, kHeight / 2), 0u);
+    ASSERT_NE(alone.Pixel(kFrameWidth / 2, kFrameHeight / 2), 0u);
     RECT rect{20, 30, 800, 600};
     struct Case {
         const char *name;
