@@ -94,7 +94,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         const LONG x2 = std::min(rects[i].x2, width), y2 = std::min(rects[i].y2, height);
         if (x1 >= x2 || y1 >= y2)
             continue;
-        glScissor(x1, height - y2, x2 - x1, y2 - y1);
+        glScissor(x1, y1, x2 - x1, y2 - y1);
         glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);

@@ -50,9 +50,16 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         glClear(GL_COLOR_BUFFER_BIT);
     }
     const bool sameSize = x1 - x0 == width && y1 - y0 == height;
-    m_present.Draw(m_buffers.BackTexture(), !sameSize, x0, y0, x1, y1);
-    glViewport(0, 0, width, height);
-    m_pipeline.ForgetGlState();
+    if (sameSize && m_buffers.WindowOrder()) {
+        // Same bytes, same size, rows both top first in memory (the y flip is GL's only):
+        // drivers copy this without drawing.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
+        glBlitFramebuffer(0, 0, width, height, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        m_present.Draw(m_buffers.BackTexture(), !sameSize, x0, y0, x1, y1);
+        glViewport(0, 0, width, height);
+        m_pipeline.ForgetGlState();
+    }
     SDL_GL_SwapWindow(m_setup.window);
     m_buffers.Swap();
     BindRenderTarget();

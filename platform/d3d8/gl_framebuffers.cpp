@@ -1,15 +1,19 @@
 #include "gl_framebuffers.h"
 
-#include <cstring>
-
 namespace {
 
-// Storage without glTexStorage2D, which a 3.3 context need not have.
-void GlAllocateImage(GLenum format, int width, int height)
+// Storage without glTexStorage2D, which a 3.3 context need not have. In the window's order the
+// format is left to the driver, which picks the one that matches B, G, R, A bytes.
+void GlAllocateImage(GLenum format, bool windowOrder, int width, int height)
 {
-    GLenum layout = format == GL_RGBA8 ? GL_RGBA : GL_RGB;
-    GLenum type = format == GL_RGB565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
-    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, layout, type, nullptr);
+    if (windowOrder) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    } else {
+        GLenum layout = format == GL_RGBA8 ? GL_RGBA : GL_RGB;
+        GLenum type = format == GL_RGB565 ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
+        glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, layout, type, nullptr);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -33,6 +37,8 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     m_width = width;
     m_height = height;
     m_samples = formats.samples;
+    // A multisampled frame resolves only into an image of exactly its own sized format.
+    m_windowOrder = m_samples == 0 && (formats.color == GL_RGB8 || formats.color == GL_RGBA8);
     m_back = 0;
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -41,7 +47,7 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     glGenFramebuffers(2, m_imageFbo);
     for (int i = 0; i < 2; ++i) {
         glBindTexture(GL_TEXTURE_2D, m_image[i]);
-        GlAllocateImage(formats.color, width, height);
+        GlAllocateImage(formats.color, m_windowOrder, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, m_imageFbo[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_image[i], 0);
     }
@@ -141,7 +147,7 @@ std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height) const
     GLuint fbo = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    GlAllocateImage(GL_RGBA8, width, height);
+    GlAllocateImage(GL_RGBA8, false, width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
@@ -156,14 +162,10 @@ std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height) const
 
 std::vector<std::uint8_t> GlReadRgba(GLuint fbo, int width, int height)
 {
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * height * 4);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<std::uint8_t> topDown(bottomUp.size());
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&topDown[y * row], &bottomUp[(height - 1 - y) * row], row);
-    return topDown;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
 }

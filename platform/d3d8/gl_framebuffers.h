@@ -1,6 +1,11 @@
 // The back buffer and the front buffer: two single-sample colour images that swap roles at every
 // Present (so keeping the shown frame costs no copy), a depth buffer, and for multisampling one
 // multisampled target that Present resolves into the back image.
+//
+// The images hold their rows top first, as Direct3D numbers them and as a window's memory holds
+// them, so GL's y runs down the picture: the scene is drawn with its clip y negated. Where the
+// format allows, the bytes are in the window's order too (B, G, R, A); then showing a frame at its
+// own size is a plain memory copy for Mesa's software renderer, not a drawing pass.
 #pragma once
 
 #include "testing.h"
@@ -33,6 +38,8 @@ class GlFramebuffers {
     GLuint BackImage() const { return m_imageFbo[m_back]; }
     GLuint BackTexture() const { return m_image[m_back]; }
     GLuint FrontImage() const { return m_imageFbo[1 - m_back]; }
+    // The images' bytes are in the window's order (8-bit formats without multisampling).
+    bool WindowOrder() const { return m_windowOrder; }
     // After Present: the back image becomes the front buffer.
     void Swap() { m_back = 1 - m_back; }
 
@@ -43,6 +50,7 @@ class GlFramebuffers {
     int m_width = 0;
     int m_height = 0;
     int m_samples = 0;
+    bool m_windowOrder = false;
     GLuint m_image[2] = {0, 0};
     GLuint m_imageFbo[2] = {0, 0};
     GLuint m_depth = 0;
@@ -51,5 +59,5 @@ class GlFramebuffers {
     int m_back = 0;
 };
 
-// Reads the colour of framebuffer fbo (width x height) as RGBA, top row first.
+// Reads the colour of framebuffer fbo (width x height) as RGBA, in the order of its rows.
 std::vector<std::uint8_t> GlReadRgba(GLuint fbo, int width, int height);

@@ -38,8 +38,8 @@ void main()
     v_flatColor = color;
     v_texCoord = a_texCoord;
     vec4 p = u_wvp * vec4(a_position, 1.0);
-    // Direct3D's clip depth runs 0..w, GL's -w..w.
-    gl_Position = vec4(p.x, p.y, 2.0 * p.z - p.w, p.w);
+    // Direct3D's clip depth runs 0..w, GL's -w..w; y is negated for images stored top row first.
+    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
 }
 )";
 
@@ -406,9 +406,10 @@ void GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture)
     }
     if (m_have.cullMode != static_cast<int>(m_want.cullMode)) {
         // Direct3D culls by the winding seen on screen: CCW drops counter-clockwise triangles.
+        // The picture is stored upside down in GL's terms, which reverses every winding.
         GlSetFlag(GL_CULL_FACE, m_want.cullMode != D3DCULL_NONE);
         glCullFace(GL_BACK);
-        glFrontFace(m_want.cullMode == D3DCULL_CW ? GL_CCW : GL_CW);
+        glFrontFace(m_want.cullMode == D3DCULL_CW ? GL_CW : GL_CCW);
         m_have.cullMode = static_cast<int>(m_want.cullMode);
     }
 }

@@ -4,13 +4,14 @@
 
 namespace {
 
-// One triangle that covers the viewport, with image coordinates 0..1 across it.
+// One triangle that covers the viewport, with image coordinates 0..1 across it; the image's rows
+// run top first, the window's bottom first.
 const char *g_presentVertex = R"(#version 330 core
 out vec2 v_uv;
 void main()
 {
     vec2 corner = vec2(float((gl_VertexID & 1) * 2), float(gl_VertexID & 2));
-    v_uv = corner;
+    v_uv = vec2(corner.x, 1.0 - corner.y);
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";

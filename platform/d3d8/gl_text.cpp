@@ -162,7 +162,7 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     for (int i = 0; i < count; ++i) {
         const GlTextQuad &q = quads[i];
         const float x0 = q.x0 * sx - 1.0f, x1 = q.x1 * sx - 1.0f;
-        const float y0 = 1.0f - q.y0 * sy, y1 = 1.0f - q.y1 * sy;
+        const float y0 = q.y0 * sy - 1.0f, y1 = q.y1 * sy - 1.0f; // rows top first
         const float corners[6][4] = {{x0, y0, q.u0, q.v0}, {x1, y0, q.u1, q.v0},
                                      {x1, y1, q.u1, q.v1}, {x0, y0, q.u0, q.v0},
                                      {x1, y1, q.u1, q.v1}, {x0, y1, q.u0, q.v1}};
@@ -186,7 +186,7 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(left, height - bottom, right - left, bottom - top);
+    glScissor(left, top, right - left, bottom - top);
     glDrawArrays(GL_TRIANGLES, 0, count * 6);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
