@@ -166,6 +166,24 @@ class RenderTable : public RenderTest, public ::testing::WithParamInterface<Rend
               {0.5f, -0.5f, 0.5f, 0, 0, -1, 0, 0}},
              1);
     }
+    // Small squares centred at (x, y) from now on.
+    void PlaceSquares(float x, float y)
+    {
+        D3DMATRIX world{};
+        world.m[0][0] = world.m[1][1] = 0.2f;
+        world.m[2][2] = world.m[3][3] = 1.0f;
+        world.m[3][0] = x;
+        world.m[3][1] = y;
+        m_device->SetTransform(D3DTS_WORLD, &world);
+    }
+    // A square of one colour at depth z, texture off.
+    void DrawSquare(float r, float g, float b, D3DSHADEMODE shade, float z = 0.5f)
+    {
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        m_device->SetRenderState(D3DRS_SHADEMODE, shade);
+        SetMaterial(r, g, b);
+        Draw(D3DPT_TRIANGLESTRIP, Square(z), 2);
+    }
     IDirect3DDevice8 *Device() { return m_device; }
 };
 
@@ -244,6 +262,21 @@ const RenderCase g_renderCases[] = {
      [](const SeamImage &f) {
          ExpectNear(At(f, -0.4f, -0.4f), 0, 0, 0, 1, "first triangle, from vertex 0");
          ExpectNear(At(f, 0.4f, 0.4f), kTexR, kTexG, kTexB, 3, "second triangle, from vertex 1");
+     }},
+    // Each shade mode draws with a program of its own: going back to one must bring it the
+    // transform set while the other was in use.
+    {"ShadeModeSwitchBackKeepsTheLatestTransform",
+     [](RenderTest *t) {
+         auto *r = static_cast<RenderTable *>(t);
+         r->PlaceSquares(-0.5f, 0);
+         r->DrawSquare(1, 0, 0, D3DSHADE_GOURAUD);
+         r->PlaceSquares(0.5f, 0);
+         r->DrawSquare(0, 1, 0, D3DSHADE_FLAT);
+         r->DrawSquare(1, 1, 1, D3DSHADE_GOURAUD, 0.25f);
+     },
+     [](const SeamImage &f) {
+         ExpectNear(At(f, -0.5f, 0), 255, 0, 0, 1, "first square, left");
+         ExpectNear(At(f, 0.5f, 0), 255, 255, 255, 1, "third square, over the second");
      }},
     {"DepthTestKeepsTheNearer",
      [](RenderTest *t) { static_cast<RenderTable *>(t)->DrawNearThenFar(); },

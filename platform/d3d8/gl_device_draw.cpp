@@ -167,7 +167,10 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: vertices beyond the buffer");
 
     MakeCurrent();
-    m_pipeline.Apply(m_stream->Name(), m_streamStride, m_texture ? m_texture->Name() : 0);
+    std::string why;
+    if (!m_pipeline.Apply(m_stream->Name(), m_streamStride, m_texture ? m_texture->Name() : 0,
+                          &why))
+        return GlRefuse(D3DERR_DRIVERINTERNALERROR, "DrawPrimitive: " + why);
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     return D3D_OK;
 }

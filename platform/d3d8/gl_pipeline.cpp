@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -43,37 +44,60 @@ void main()
 }
 )";
 
-// Stage 0 only: CURRENT is the diffuse colour there. Op and argument numbers are Direct3D's.
-const char *g_fragmentSource = R"(#version 330 core
+// Stage 0 only: CURRENT is the diffuse colour there. Each colour-op setting gets a fragment
+// shader of its own (DIFFUSE and RESULT defined in front of this text) instead of branching on
+// uniforms, because Mesa's software renderer pays for every branch of such a test at every pixel.
+const char *g_fragmentBody = R"(
 in vec4 v_color;
 flat in vec4 v_flatColor;
 in vec2 v_texCoord;
 uniform sampler2D u_texture;
-uniform bool u_flat;
-uniform int u_colorOp;
-uniform int u_arg1;
-uniform int u_arg2;
 out vec4 o_color;
-vec4 Argument(int which, vec4 diffuse, vec4 texel)
-{
-    return which == 2 ? texel : diffuse;
-}
 void main()
 {
-    vec4 diffuse = u_flat ? v_flatColor : v_color;
+    vec4 diffuse = DIFFUSE;
     vec4 texel = texture(u_texture, v_texCoord);
-    vec4 a1 = Argument(u_arg1, diffuse, texel);
-    vec4 a2 = Argument(u_arg2, diffuse, texel);
-    if (u_colorOp == 4)
-        o_color = vec4(a1.rgb * a2.rgb, diffuse.a * texel.a);
-    else if (u_colorOp == 2)
-        o_color = vec4(a1.rgb, diffuse.a * texel.a);
-    else if (u_colorOp == 3)
-        o_color = vec4(a2.rgb, diffuse.a * texel.a);
-    else
-        o_color = diffuse;
+    o_color = RESULT;
 }
 )";
+
+// What a fragment shader depends on, as bits: the op (0 DISABLE or one not supported, which
+// pass the diffuse colour on; 1 SELECTARG1; 2 SELECTARG2; 3 MODULATE), then whether argument 1
+// and argument 2 are the texture, then flat shading.
+constexpr unsigned g_stageOp = 3;
+constexpr unsigned g_stageArg1Texture = 4;
+constexpr unsigned g_stageArg2Texture = 8;
+constexpr unsigned g_stageFlat = 16;
+
+unsigned GlStageKey(DWORD op, DWORD arg1, DWORD arg2, bool flat)
+{
+    unsigned key = flat ? g_stageFlat : 0u;
+    const unsigned texture1 = arg1 == D3DTA_TEXTURE ? g_stageArg1Texture : 0u;
+    const unsigned texture2 = arg2 == D3DTA_TEXTURE ? g_stageArg2Texture : 0u;
+    if (op == D3DTOP_SELECTARG1)
+        key |= 1 | texture1;
+    else if (op == D3DTOP_SELECTARG2)
+        key |= 2 | texture2;
+    else if (op == D3DTOP_MODULATE)
+        key |= 3 | texture1 | texture2;
+    return key;
+}
+
+std::string GlFragmentSource(unsigned key)
+{
+    const char *arg1 = key & g_stageArg1Texture ? "texel" : "diffuse";
+    const char *arg2 = key & g_stageArg2Texture ? "texel" : "diffuse";
+    std::string result = "diffuse";
+    if ((key & g_stageOp) == 1)
+        result = std::string("vec4(") + arg1 + ".rgb, diffuse.a * texel.a)";
+    else if ((key & g_stageOp) == 2)
+        result = std::string("vec4(") + arg2 + ".rgb, diffuse.a * texel.a)";
+    else if ((key & g_stageOp) == 3)
+        result = std::string("vec4(") + arg1 + ".rgb * " + arg2 + ".rgb, diffuse.a * texel.a)";
+    return std::string("#version 330 core\n#define DIFFUSE ") +
+           (key & g_stageFlat ? "v_flatColor" : "v_color") + "\n#define RESULT " + result + "\n" +
+           g_fragmentBody;
+}
 
 GLenum GlCompareFunc(D3DCMPFUNC func)
 {
@@ -129,23 +153,9 @@ D3DMATRIX GlMultiply(const D3DMATRIX &a, const D3DMATRIX &b)
 
 bool GlPipeline::Create(std::string *why)
 {
-    m_program = GlBuildProgram(g_vertexSource, g_fragmentSource, why);
-    if (!m_program)
+    // The default stage's program now: a shader that cannot be built fails the device here.
+    if (!Select(GlStageKey(m_colorOp, m_arg1, m_arg2, m_flat), why))
         return false;
-    m_uWvp = glGetUniformLocation(m_program, "u_wvp");
-    m_uWv = glGetUniformLocation(m_program, "u_wv");
-    m_uLighting = glGetUniformLocation(m_program, "u_lighting");
-    m_uBase = glGetUniformLocation(m_program, "u_base");
-    m_uDiffuse = glGetUniformLocation(m_program, "u_diffuse");
-    m_uToLight = glGetUniformLocation(m_program, "u_toLight");
-    m_uAlpha = glGetUniformLocation(m_program, "u_alpha");
-    m_uFlat = glGetUniformLocation(m_program, "u_flat");
-    m_uColorOp = glGetUniformLocation(m_program, "u_colorOp");
-    m_uArg1 = glGetUniformLocation(m_program, "u_arg1");
-    m_uArg2 = glGetUniformLocation(m_program, "u_arg2");
-    glUseProgram(m_program);
-    glUniform1i(glGetUniformLocation(m_program, "u_texture"), 0);
-
     glGenVertexArrays(1, &m_vao);
     glGenSamplers(1, &m_sampler);
 
@@ -163,10 +173,39 @@ bool GlPipeline::Create(std::string *why)
     return true;
 }
 
+bool GlPipeline::Select(unsigned key, std::string *why)
+{
+    if (m_program && key == m_programKey)
+        return true;
+    auto found = m_programs.find(key);
+    if (found == m_programs.end()) {
+        GlProgram made;
+        made.name = GlBuildProgram(g_vertexSource, GlFragmentSource(key).c_str(), why);
+        if (!made.name)
+            return false;
+        made.uWvp = glGetUniformLocation(made.name, "u_wvp");
+        made.uWv = glGetUniformLocation(made.name, "u_wv");
+        made.uLighting = glGetUniformLocation(made.name, "u_lighting");
+        made.uBase = glGetUniformLocation(made.name, "u_base");
+        made.uDiffuse = glGetUniformLocation(made.name, "u_diffuse");
+        made.uToLight = glGetUniformLocation(made.name, "u_toLight");
+        made.uAlpha = glGetUniformLocation(made.name, "u_alpha");
+        glUseProgram(made.name);
+        glUniform1i(glGetUniformLocation(made.name, "u_texture"), 0);
+        m_have.program = static_cast<int>(made.name);
+        found = m_programs.emplace(key, made).first;
+    }
+    m_program = &found->second;
+    m_programKey = key;
+    // Uniforms belong to each program: the one taken up has not seen the latest values.
+    m_transformsDirty = m_lightingDirty = true;
+    return true;
+}
+
 void GlPipeline::Destroy()
 {
-    if (m_program)
-        glDeleteProgram(m_program);
+    for (const auto &entry : m_programs)
+        glDeleteProgram(entry.second.name);
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
     if (m_sampler)
@@ -221,7 +260,6 @@ void GlPipeline::SetAmbient(D3DCOLOR ambient)
 
 void GlPipeline::SetFlatShading(bool flat)
 {
-    m_stageDirty |= flat != m_flat;
     m_flat = flat;
 }
 
@@ -249,7 +287,6 @@ void GlPipeline::SetColorOp(DWORD op, DWORD arg1, DWORD arg2)
     m_colorOp = op;
     m_arg1 = arg1;
     m_arg2 = arg2;
-    m_stageDirty = true;
 }
 
 void GlPipeline::SetFilters(DWORD minFilter, DWORD magFilter, DWORD mipFilter)
@@ -272,13 +309,13 @@ void GlPipeline::UploadTransforms()
 {
     const D3DMATRIX worldView = GlMultiply(m_world, m_view);
     const D3DMATRIX wvp = GlMultiply(worldView, m_projection);
-    glUniformMatrix4fv(m_uWvp, 1, GL_FALSE, &wvp.m[0][0]);
-    glUniformMatrix4fv(m_uWv, 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(m_program->uWvp, 1, GL_FALSE, &wvp.m[0][0]);
+    glUniformMatrix4fv(m_program->uWv, 1, GL_FALSE, &worldView.m[0][0]);
 }
 
 void GlPipeline::UploadLighting()
 {
-    glUniform1i(m_uLighting, m_lighting ? 1 : 0);
+    glUniform1i(m_program->uLighting, m_lighting ? 1 : 0);
     const D3DCOLORVALUE &ma = m_material.Ambient;
     const D3DCOLORVALUE &md = m_material.Diffuse;
     const D3DCOLORVALUE &me = m_material.Emissive;
@@ -308,18 +345,10 @@ void GlPipeline::UploadLighting()
             toLight[2] = -z / len;
         }
     }
-    glUniform3fv(m_uBase, 1, base);
-    glUniform3fv(m_uDiffuse, 1, diffuse);
-    glUniform3fv(m_uToLight, 1, toLight);
-    glUniform1f(m_uAlpha, md.a);
-}
-
-void GlPipeline::UploadStage()
-{
-    glUniform1i(m_uFlat, m_flat ? 1 : 0);
-    glUniform1i(m_uColorOp, static_cast<GLint>(m_colorOp));
-    glUniform1i(m_uArg1, static_cast<GLint>(m_arg1));
-    glUniform1i(m_uArg2, static_cast<GLint>(m_arg2));
+    glUniform3fv(m_program->uBase, 1, base);
+    glUniform3fv(m_program->uDiffuse, 1, diffuse);
+    glUniform3fv(m_program->uToLight, 1, toLight);
+    glUniform1f(m_program->uAlpha, md.a);
 }
 
 void GlPipeline::UpdateSampler()
@@ -337,11 +366,13 @@ void GlPipeline::UpdateSampler()
                         m_magFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
 }
 
-void GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture)
+bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string *why)
 {
-    if (m_have.program != static_cast<int>(m_program)) {
-        glUseProgram(m_program);
-        m_have.program = static_cast<int>(m_program);
+    if (!Select(GlStageKey(m_colorOp, m_arg1, m_arg2, m_flat), why))
+        return false;
+    if (m_have.program != static_cast<int>(m_program->name)) {
+        glUseProgram(m_program->name);
+        m_have.program = static_cast<int>(m_program->name);
     }
     if (m_transformsDirty) {
         UploadTransforms();
@@ -350,10 +381,6 @@ void GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture)
     if (m_lightingDirty) {
         UploadLighting();
         m_lightingDirty = false;
-    }
-    if (m_stageDirty) {
-        UploadStage();
-        m_stageDirty = false;
     }
     if (m_samplerDirty) {
         UpdateSampler();
@@ -412,4 +439,5 @@ void GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture)
         glFrontFace(m_want.cullMode == D3DCULL_CW ? GL_CW : GL_CCW);
         m_have.cullMode = static_cast<int>(m_want.cullMode);
     }
+    return true;
 }

@@ -1,12 +1,14 @@
-// The fixed-function pipeline the device emulates: one shader pair whose uniforms carry the
-// transforms, the lighting terms, the shade mode and the stage-0 colour op, plus the GL raster
-// state. States are cached: GL hears of a change only at the next draw, and only if it changed.
+// The fixed-function pipeline the device emulates: shader pairs whose uniforms carry the
+// transforms and the lighting terms, one pair for each shade mode and stage-0 colour op met so
+// far, plus the GL raster state. States are cached: GL hears of a change only at the next draw, and
+// only if it changed.
 #pragma once
 
 #include "d3d8.h"
 
 #include <epoxy/gl.h>
 
+#include <map>
 #include <string>
 
 class GlPipeline {
@@ -31,8 +33,9 @@ class GlPipeline {
     void SetFilters(DWORD minFilter, DWORD magFilter, DWORD mipFilter);
 
     // Brings GL up to date for a draw from vbo (FVF 0x112 at stride bytes) with texture (0: none,
-    // which samples white).
-    void Apply(GLuint vbo, unsigned stride, GLuint texture);
+    // which samples white). False, with the reason in *why, when the stage's shader cannot be
+    // built.
+    bool Apply(GLuint vbo, unsigned stride, GLuint texture, std::string *why);
 
     // Someone else changed GL state: the next Apply sets it again.
     void ForgetGlState();
@@ -53,17 +56,24 @@ class GlPipeline {
         int sampler = -1;
     };
 
+    struct GlProgram {
+        GLuint name = 0;
+        GLint uWvp = -1, uWv = -1, uLighting = -1, uBase = -1, uDiffuse = -1, uToLight = -1,
+              uAlpha = -1;
+    };
+
+    // Makes the program for the stage key current in the cache, building it on first use.
+    bool Select(unsigned key, std::string *why);
     void UploadTransforms();
     void UploadLighting();
-    void UploadStage();
     void UpdateSampler();
 
-    GLuint m_program = 0;
+    std::map<unsigned, GlProgram> m_programs;
+    const GlProgram *m_program = nullptr;
+    unsigned m_programKey = 0;
     GLuint m_vao = 0;
     GLuint m_sampler = 0;
     GLuint m_white = 0;
-    GLint m_uWvp = -1, m_uWv = -1, m_uLighting = -1, m_uBase = -1, m_uDiffuse = -1, m_uToLight = -1,
-          m_uAlpha = -1, m_uFlat = -1, m_uColorOp = -1, m_uArg1 = -1, m_uArg2 = -1;
 
     D3DMATRIX m_world{}, m_view{}, m_projection{};
     D3DMATERIAL8 m_material{};
@@ -77,7 +87,6 @@ class GlPipeline {
 
     bool m_transformsDirty = true;
     bool m_lightingDirty = true;
-    bool m_stageDirty = true;
     bool m_samplerDirty = true;
 
     struct WantedRaster {
