@@ -1,5 +1,7 @@
 #include "gl_pipeline.h"
 
+#include "bench_frames.h"
+
 #include "gl_shader.h"
 
 #include <cmath>
@@ -194,6 +196,7 @@ bool GlPipeline::Select(unsigned key, std::string *why)
         glUniform1i(glGetUniformLocation(made.name, "u_texture"), 0);
         m_have.program = static_cast<int>(made.name);
         found = m_programs.emplace(key, made).first;
+        BenchPhase("shader");
     }
     m_program = &found->second;
     m_programKey = key;
