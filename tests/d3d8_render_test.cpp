@@ -427,6 +427,28 @@ TEST_F(RenderTest, FrontBufferIsTheFramePresentedLast)
     ExpectNear(SeamReadFrontBuffer().Pixel(5, 5), 0, 255, 0, 0, "after the second Present");
 }
 
+// A device rebuilt (F4) takes over the GL context of the one before, with that device's last
+// states: the new depth buffer must still start cleared to the far plane.
+TEST_F(RenderTest, ARebuiltDeviceStartsWithItsDepthBufferCleared)
+{
+    m_device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    Frame([this] { Draw(D3DPT_TRIANGLESTRIP, Square(0.5f), 2); });
+    m_texture->Release();
+    m_texture = nullptr;
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    SceneStates();
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    m_device->BeginScene();
+    SetMaterial(1, 0, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Square(0.2f), 2);
+    SetMaterial(0, 1, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Square(0.8f), 2);
+    m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    ExpectNear(SeamReadFrontBuffer().Pixel(kWidth / 2, kHeight / 2), 255, 0, 0, 1,
+               "the nearer square, drawn without a depth clear");
+}
+
 TEST_F(RenderTest, ClearRectanglesClearOnlyThemselves)
 {
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);

@@ -93,7 +93,7 @@ HRESULT GlDevice::Start()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    m_context = SDL_GL_CreateContext(m_setup.window);
+    m_context = HostTakeGlContext(m_setup.window);
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
                                                          "context on the window: ") +
@@ -128,6 +128,12 @@ HRESULT GlDevice::Start()
                                                      " samples for this format");
     }
 
+    // A context taken over from an earlier device keeps that device's last states: the buffers'
+    // first clear needs the write masks open and nothing cut away.
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
     std::string why;
     if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
                           formats, &why))
@@ -181,8 +187,7 @@ GlDevice::~GlDevice()
         m_present.Destroy();
         m_pipeline.Destroy();
         m_buffers.Destroy();
-        SDL_GL_MakeCurrent(m_setup.window, nullptr);
-        SDL_GL_DeleteContext(m_context);
+        HostParkGlContext(m_context);
     }
     if (m_fullScreen)
         HostLeaveFullScreen(m_setup.presentWindow);

@@ -12,6 +12,13 @@ bool HostVideoAvailable();
 const char *HostVideoProblem(); // why HostVideoAvailable() is false, for messages
 void HostShutdown();
 
+// GL contexts outlive devices: F4 rebuilds the device, and a context made anew each time costs
+// the driver memory that it never gives back. HostTakeGlContext makes a parked context current
+// on window, or creates one there (null, with SDL's error, if it cannot); HostParkGlContext takes
+// one back once its device has deleted its objects. HostShutdown deletes what is parked.
+void *HostTakeGlContext(SDL_Window *window);
+void HostParkGlContext(void *context);
+
 // The SDL window behind a window handle, or none.
 SDL_Window *HostSdlWindow(HWND window);
 

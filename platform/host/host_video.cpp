@@ -17,6 +17,7 @@ enum class HostVideoState { Untried, Up, Down };
 
 HostVideoState g_state = HostVideoState::Untried;
 std::string g_problem;
+SDL_GLContext g_parkedContext = nullptr;
 
 bool OffscreenAskedFor()
 {
@@ -93,8 +94,35 @@ bool HostVideoStarted()
     return g_state == HostVideoState::Up;
 }
 
+void *HostTakeGlContext(SDL_Window *window)
+{
+    if (g_parkedContext) {
+        SDL_GLContext context = g_parkedContext;
+        if (SDL_GL_MakeCurrent(window, context) == 0) {
+            g_parkedContext = nullptr;
+            return context;
+        }
+        // This window cannot take it (another visual): make a fresh one instead.
+    }
+    return SDL_GL_CreateContext(window);
+}
+
+void HostParkGlContext(void *context)
+{
+    if (!context)
+        return;
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    if (g_parkedContext)
+        SDL_GL_DeleteContext(g_parkedContext);
+    g_parkedContext = context;
+}
+
 void HostShutdown()
 {
+    if (g_parkedContext) {
+        SDL_GL_DeleteContext(g_parkedContext);
+        g_parkedContext = nullptr;
+    }
     WinForgetAll();
     SDL_Quit();
     g_state = HostVideoState::Untried;
