@@ -116,10 +116,9 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     int left = 0, top = 0, shownWidth = modeWidth, shownHeight = modeHeight;
     if (!m_fullScreen) {
         // A window: the desktop is black but for the client area, where the frame is shown.
-        for (std::size_t i = 0; i < static_cast<std::size_t>(modeWidth) * modeHeight; ++i) {
-            const BYTE black[4] = {0, 0, 0, 0xFF};
-            std::memcpy(pixels + i * 4, black, 4);
-        }
+        const std::uint32_t black = 0xFF000000; // an A8R8G8B8 value
+        for (std::size_t i = 0; i < static_cast<std::size_t>(modeWidth) * modeHeight; ++i)
+            std::memcpy(pixels + i * 4, &black, 4);
         RECT client{};
         if (!HostClientScreenRect(m_setup.presentWindow, &client))
             return D3D_OK;
@@ -131,19 +130,19 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
             return D3D_OK;
     }
 
+    // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
+    // order: rows are copied as they are, alpha made opaque.
     MakeCurrent();
-    const std::vector<std::uint8_t> rgba = m_buffers.ReadFront(shownWidth, shownHeight);
+    const std::vector<std::uint8_t> bgra = m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
     BindRenderTarget();
-    for (int y = std::max(0, -top); y < shownHeight && top + y < modeHeight; ++y) {
-        const int first = std::max(0, -left);
-        for (int x = first; x < shownWidth && left + x < modeWidth; ++x) {
-            const std::uint8_t *from = &rgba[(static_cast<std::size_t>(y) * shownWidth + x) * 4];
-            BYTE *to = pixels + (static_cast<std::size_t>(top + y) * modeWidth + left + x) * 4;
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = 0xFF;
-        }
+    const int first = std::max(0, -left);
+    const int last = std::min(shownWidth, modeWidth - left);
+    for (int y = std::max(0, -top); y < shownHeight && top + y < modeHeight && first < last; ++y) {
+        const std::uint8_t *from = &bgra[(static_cast<std::size_t>(y) * shownWidth + first) * 4];
+        BYTE *to = pixels + (static_cast<std::size_t>(top + y) * modeWidth + left + first) * 4;
+        std::memcpy(to, from, static_cast<std::size_t>(last - first) * 4);
+        for (int x = 0; x < last - first; ++x)
+            to[x * 4 + 3] = 0xFF;
     }
     return D3D_OK;
 }

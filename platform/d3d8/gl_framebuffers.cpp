@@ -139,10 +139,10 @@ void GlFramebuffers::ResolveBack()
                       GL_NEAREST);
 }
 
-std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height) const
+std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height, GLenum order) const
 {
     if (width == m_width && height == m_height)
-        return GlReadRgba(FrontImage(), width, height);
+        return GlReadPixels(FrontImage(), width, height, order);
     GLuint texture = 0;
     GLuint fbo = 0;
     glGenTextures(1, &texture);
@@ -154,18 +154,18 @@ std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height) const
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FrontImage());
     glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    std::vector<std::uint8_t> rgba = GlReadRgba(fbo, width, height);
+    std::vector<std::uint8_t> pixels = GlReadPixels(fbo, width, height, order);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &texture);
-    return rgba;
+    return pixels;
 }
 
-std::vector<std::uint8_t> GlReadRgba(GLuint fbo, int width, int height)
+std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order)
 {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
+    glReadPixels(0, 0, width, height, order, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }

@@ -43,8 +43,9 @@ class GlFramebuffers {
     // After Present: the back image becomes the front buffer.
     void Swap() { m_back = 1 - m_back; }
 
-    // The front buffer scaled (linearly) to width x height, RGBA, top row first.
-    std::vector<std::uint8_t> ReadFront(int width, int height) const;
+    // The front buffer scaled (linearly) to width x height, top row first, 4 bytes a pixel in
+    // order (GL_RGBA or GL_BGRA).
+    std::vector<std::uint8_t> ReadFront(int width, int height, GLenum order = GL_RGBA) const;
 
   private:
     int m_width = 0;
@@ -59,5 +60,6 @@ class GlFramebuffers {
     int m_back = 0;
 };
 
-// Reads the colour of framebuffer fbo (width x height) as RGBA, in the order of its rows.
-std::vector<std::uint8_t> GlReadRgba(GLuint fbo, int width, int height);
+// Reads the colour of framebuffer fbo (width x height) in the order of its rows, 4 bytes a pixel
+// in order (GL_RGBA or GL_BGRA).
+std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order);
