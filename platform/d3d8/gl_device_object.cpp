@@ -93,6 +93,7 @@ HRESULT GlDevice::Start()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    m_offscreen = HostVideoOffscreen();
     m_context = HostTakeGlContext(m_setup.window);
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "

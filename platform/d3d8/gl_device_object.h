@@ -98,6 +98,7 @@ class GlDevice final : public IDirect3DDevice8 {
     SDL_GLContext m_context = nullptr;
     bool m_fullScreen = false;
     bool m_modeChanged = false;
+    bool m_offscreen = false; // on SDL's offscreen driver
     int m_maxTextureSize = 0;
     GlFramebuffers m_buffers;
     GlPipeline m_pipeline;

@@ -50,9 +50,11 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         glClear(GL_COLOR_BUFFER_BIT);
     }
     const bool sameSize = x1 - x0 == width && y1 - y0 == height;
-    if (sameSize && m_buffers.WindowOrder()) {
-        // Same bytes, same size, rows both top first in memory (the y flip is GL's only):
-        // drivers copy this without drawing.
+    // Same bytes, same size, rows both top first in memory (the y flip is GL's only): drivers
+    // copy this without drawing. Mesa's software renderer makes that copy at once, waiting for the
+    // frame, where the drawing pass joins the queue; the wait is free on a window, whose swap
+    // waits for the frame anyway, but not on an offscreen surface, whose swap waits for nothing.
+    if (sameSize && m_buffers.WindowOrder() && !m_offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
         glBlitFramebuffer(0, 0, width, height, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     } else {

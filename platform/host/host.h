@@ -11,6 +11,8 @@ struct SDL_Window;
 bool HostVideoAvailable();
 const char *HostVideoProblem(); // why HostVideoAvailable() is false, for messages
 void HostShutdown();
+// Video runs on SDL's offscreen driver: windows there are surfaces that nothing shows or waits on.
+bool HostVideoOffscreen();
 
 // GL contexts outlive devices: F4 rebuilds the device, and a context made anew each time costs
 // the driver memory that it never gives back. HostTakeGlContext makes a parked context current

@@ -89,6 +89,12 @@ const char *HostVideoProblem()
     return g_problem.c_str();
 }
 
+bool HostVideoOffscreen()
+{
+    const char *driver = g_state == HostVideoState::Up ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
 bool HostVideoStarted()
 {
     return g_state == HostVideoState::Up;
