@@ -619,6 +619,38 @@ TEST_F(DeviceTest, FullScreenFrontBufferIsTheFrameAtTheModeSize)
     surface->Release();
 }
 
+// Text vertices stream through a buffer that is refilled when full: every draw of a frame must
+// still land, one far larger than the buffer among them.
+TEST_F(RenderTest, TextDrawsOfAFrameAllLandAcrossBufferRefills)
+{
+    const unsigned atlas = GlCreateCoverageAtlas(m_device, 1, 1);
+    ASSERT_NE(atlas, 0u);
+    const std::uint8_t full = 255;
+    GlUpdateCoverageAtlas(m_device, atlas, 0, 0, 1, 1, &full);
+    const RECT clip = {0, 0, kWidth, kHeight};
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_device->BeginScene();
+    const int cells = 40; // 10 across, 4 down, 16 px apart
+    for (int cell = 0; cell < cells; ++cell) {
+        const float x = (cell % 10) * 16.0f + 4, y = (cell / 10) * 16.0f + 4;
+        // 100 quads a draw (several buffers' worth in all), 5000 in the first.
+        std::vector<GlTextQuad> quads(cell == 0 ? 5000 : 100, {x, y, x + 8, y + 8, 0, 0, 1, 1});
+        ASSERT_EQ(GlDrawText(m_device, atlas, quads.data(), static_cast<int>(quads.size()),
+                             0xFFFFFFFF, clip),
+                  D3D_OK);
+    }
+    m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    const SeamImage frame = SeamReadFrontBuffer();
+    for (int cell = 0; cell < cells; ++cell) {
+        const int x = (cell % 10) * 16, y = (cell / 10) * 16;
+        const std::string where = "cell " + std::to_string(cell);
+        ExpectNear(frame.Pixel(x + 8, y + 8), 255, 255, 255, 0, (where + ", inside").c_str());
+        ExpectNear(frame.Pixel(x + 1, y + 1), 0, 0, 0, 0, (where + ", between").c_str());
+    }
+    GlDestroyCoverageAtlas(m_device, atlas);
+}
+
 TEST_F(RenderTest, TextBlendsCoverageWhateverTheSceneStates)
 {
     const unsigned atlas = GlCreateCoverageAtlas(m_device, 4, 4);

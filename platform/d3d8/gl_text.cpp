@@ -5,9 +5,13 @@
 #include "gl_shader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+const std::size_t g_streamBytes = 256 * 1024;
+const std::size_t g_vertexBytes = 4 * sizeof(float);
 
 const char *g_textVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
@@ -132,11 +136,38 @@ bool GlTextRenderer::Prepare()
     glGenBuffers(1, &m_vbo);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
+    m_vboSize = g_streamBytes;
+    m_vboUsed = 0;
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(0));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(8));
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     return true;
+}
+
+GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
+{
+    const std::size_t bytes = vertices.size() * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    if (m_vboUsed + bytes > m_vboSize) {
+        m_vboSize = std::max(g_streamBytes, bytes);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboSize), nullptr, GL_STREAM_DRAW);
+        m_vboUsed = 0;
+    }
+    void *to = glMapBufferRange(
+        GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboUsed), static_cast<GLsizeiptr>(bytes),
+        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    const GLint first = static_cast<GLint>(m_vboUsed / g_vertexBytes);
+    if (to) {
+        std::memcpy(to, vertices.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboUsed),
+                        static_cast<GLsizeiptr>(bytes), vertices.data());
+    }
+    m_vboUsed += bytes;
+    return first;
 }
 
 HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
@@ -174,9 +205,7 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     glUniform4f(m_uColor, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
                 (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
     glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-                 vertices.data(), GL_STREAM_DRAW);
+    const GLint first = Stream(vertices);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it->second.name);
     glBindSampler(0, 0);
@@ -187,7 +216,7 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, top, right - left, bottom - top);
-    glDrawArrays(GL_TRIANGLES, 0, count * 6);
+    glDrawArrays(GL_TRIANGLES, first, count * 6);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     return D3D_OK;

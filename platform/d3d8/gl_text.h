@@ -29,10 +29,17 @@ class GlTextRenderer {
     };
 
     bool Prepare();
+    // Puts the vertices into m_vbo (bound); their first vertex.
+    GLint Stream(const std::vector<float> &vertices);
 
     GLuint m_program = 0;
     GLuint m_vao = 0;
+    // Vertices stream into m_vbo: each draw writes past the last one, without waiting, and a full
+    // buffer is swapped for fresh storage. Rewriting vertices that a queued frame still reads
+    // would make Mesa's software renderer wait for that frame first.
     GLuint m_vbo = 0;
+    std::size_t m_vboSize = 0; // bytes
+    std::size_t m_vboUsed = 0;
     GLint m_uColor = -1;
     std::vector<float> m_vertices; // kept between draws: no allocation per frame
     std::map<unsigned, Atlas> m_atlases;
