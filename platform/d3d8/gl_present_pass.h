@@ -1,6 +1,7 @@
-// Shows the back image in the window: one triangle that samples it over the destination
-// rectangle. It replaces glBlitFramebuffer, whose first use costs Mesa's software renderer tens of
-// milliseconds of shader building, at start-up and after every F4.
+// Shows the back image in the window where it cannot be copied as it is (another size or byte
+// order, or SDL's offscreen driver): one triangle that samples it over the destination rectangle.
+// A glBlitFramebuffer that converts or scales would cost Mesa's software renderer tens of
+// milliseconds of shader building at its first use, at start-up and after every F4.
 #pragma once
 
 #include <epoxy/gl.h>
