@@ -104,8 +104,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
             sized = true;
         }
     }
-    // SDL places the client area, which lies inside the frame.
-    if (!(flags & SWP_NOMOVE))
+    // SDL places the client area, which lies inside the frame. A window about to be shown is
+    // placed once it is, below: under a window manager SDL waits 100 ms in vain for a hidden
+    // window to move.
+    const bool showing = (flags & SWP_SHOWWINDOW) && !window->m_visible;
+    if (!(flags & SWP_NOMOVE) && !showing)
         SDL_SetWindowPosition(window->m_sdl, x + frame.left, y + frame.top);
 
     bool shownNow = false;
@@ -113,7 +116,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         shownNow = SetShown(window, true);
     else if (flags & SWP_HIDEWINDOW)
         SetShown(window, false);
-    // A window manager may place a window anew when it is mapped.
+    // After the map, too, as a window manager may place a window anew then.
     if (shownNow && !(flags & SWP_NOMOVE))
         SDL_SetWindowPosition(window->m_sdl, x + frame.left, y + frame.top);
     if (sized && !shownNow)
