@@ -14,8 +14,8 @@ void HostShutdown();
 // Video runs on SDL's offscreen driver: windows there are surfaces that nothing shows or waits on.
 bool HostVideoOffscreen();
 
-// GL contexts outlive devices: F4 rebuilds the device, and a context made anew each time costs
-// the driver memory that it never gives back. HostTakeGlContext makes a parked context current
+// GL contexts outlive devices: F4 rebuilds the device, and making a context anew costs the
+// driver a few milliseconds at every rebuild. HostTakeGlContext makes a parked context current
 // on window, or creates one there (null, with SDL's error, if it cannot); HostParkGlContext takes
 // one back once its device has deleted its objects. HostShutdown deletes what is parked.
 void *HostTakeGlContext(SDL_Window *window);

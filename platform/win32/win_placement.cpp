@@ -116,7 +116,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         shownNow = SetShown(window, true);
     else if (flags & SWP_HIDEWINDOW)
         SetShown(window, false);
-    // After the map, too, as a window manager may place a window anew then.
+    // Placed after its map, where a window manager would otherwise place it as it liked.
     if (shownNow && !(flags & SWP_NOMOVE))
         SDL_SetWindowPosition(window->m_sdl, x + frame.left, y + frame.top);
     if (sized && !shownNow)
