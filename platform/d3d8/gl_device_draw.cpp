@@ -66,6 +66,15 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         return GlRefuse(D3DERR_INVALIDCALL, "Clear: depth outside 0..1");
 
     MakeCurrent();
+    if (m_direct)
+        m_recording.AddClear(flags, color, z, stencil, count, rects);
+    ClearNow(count, rects, flags, color, z, stencil, TopFirst());
+    return D3D_OK;
+}
+
+void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil, bool topFirst)
+{
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
@@ -84,7 +93,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
     }
     if (count == 0) {
         glClear(mask);
-        return D3D_OK;
+        return;
     }
     const LONG width = m_buffers.Width();
     const LONG height = m_buffers.Height();
@@ -94,11 +103,10 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         const LONG x2 = std::min(rects[i].x2, width), y2 = std::min(rects[i].y2, height);
         if (x1 >= x2 || y1 >= y2)
             continue;
-        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glScissor(x1, topFirst ? y1 : height - y2, x2 - x1, y2 - y1);
         glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);
-    return D3D_OK;
 }
 
 HRESULT GlDevice::BeginScene()
@@ -168,9 +176,14 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
 
     MakeCurrent();
     std::string why;
-    if (!m_pipeline.Apply(m_stream->Name(), m_streamStride, m_texture ? m_texture->Name() : 0,
-                          &why))
+    const GLuint texture = m_texture ? m_texture->Name() : 0;
+    if (!m_pipeline.Apply(m_stream->Name(), m_streamStride, texture, &why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "DrawPrimitive: " + why);
-    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+    const GLint first = static_cast<GLint>(startVertex);
+    const GLsizei count = static_cast<GLsizei>(vertices);
+    if (m_direct)
+        m_recording.AddDraw(m_pipeline, m_stream->Name(), m_streamStride, texture, mode, first,
+                            count);
+    glDrawArrays(mode, first, count);
     return D3D_OK;
 }

@@ -165,6 +165,18 @@ HRESULT GlDevice::Start()
                                           : "vertical sync cannot be switched off: ") +
                      SDL_GetError());
 
+    m_windowMatches = WindowMatchesFormats();
+    int drawableWidth = 0, drawableHeight = 0;
+    HostDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
+    BeginFrame(drawableWidth, drawableHeight);
+    if (m_direct) {
+        // As the images are: black, and the depth buffer at its far end.
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
     if (SeamOn()) {
         SeamSetFrontBufferReader([this] { return ReadPresented(); });
         g_frontReaderOwner = this;
@@ -183,6 +195,7 @@ GlDevice::~GlDevice()
         for (GlDeviceChild *child : m_children)
             child->Orphan();
         m_children.clear();
+        DeleteUnread(true);
         if (m_text)
             m_text->Destroy();
         m_present.Destroy();
@@ -237,12 +250,13 @@ GlTextRenderer &GlDevice::Text()
 
 void GlDevice::BindRenderTarget()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.RenderTarget());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_direct ? 0 : m_buffers.RenderTarget());
 }
 
 SeamImage GlDevice::ReadPresented()
 {
     MakeCurrent();
+    MaterialiseFront();
     SeamImage image;
     image.width = m_buffers.Width();
     image.height = m_buffers.Height();

@@ -1,9 +1,12 @@
 // The device object: one GL 3.3 core context on the device window, the back and front buffers,
-// the emulated fixed-function pipeline, and the resources made on it. Its methods are spread over
+// the emulated fixed-function pipeline, and the resources made on it. A frame that the window
+// shows at its own size is drawn straight into the window and recorded; otherwise it is drawn into
+// the back image and put into the window by Present. Its methods are spread over
 // the gl_device_*.cpp files by concern (life, states, drawing, presentation).
 #pragma once
 
 #include "d3d8.h"
+#include "gl_frame_record.h"
 #include "gl_framebuffers.h"
 #include "gl_pipeline.h"
 #include "gl_present_pass.h"
@@ -14,6 +17,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class GlTextRenderer;
 class GlVertexBuffer;
@@ -82,6 +87,14 @@ class GlDevice final : public IDirect3DDevice8 {
     GlTextRenderer &Text();
     // The GL framebuffer the scene draws into, bound again after anything that rebinds.
     void BindRenderTarget();
+    // Whether that framebuffer holds its rows top first (an image) or bottom first (the window).
+    bool TopFirst() const { return !m_direct; }
+    HRESULT DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
+                     const RECT &clip);
+    // Before the contents of a resource that draws read change.
+    void BeforeResourceChange(GlResource kind, GLuint name);
+    // Deletes a vertex buffer or texture now, or once no recorded frame draws from it.
+    void DeleteResource(GlResource kind, GLuint name);
 
   private:
     GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup);
@@ -89,6 +102,22 @@ class GlDevice final : public IDirect3DDevice8 {
     HRESULT Start();
 
     SeamImage ReadPresented();
+    void ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil, bool topFirst);
+    SeamImage ReadWindow();
+    bool WindowMatchesFormats();
+    // Whether the next frame can be drawn straight into the window of drawable size w x h.
+    bool DirectFits(int drawableWidth, int drawableHeight) const;
+    void BeginFrame(int drawableWidth, int drawableHeight);
+    // Deletes the doomed resources that no record reads any more (all of them with force).
+    void DeleteUnread(bool force);
+    // Draws the recorded frame into the framebuffer bound, as it was drawn into the window (rows
+    // bottom first) or for an image (top first).
+    void Replay(const GlFrameRecord &record, bool topFirst);
+    // Makes the front image hold the frame shown last, if only its record does.
+    void MaterialiseFront();
+    // Copies the window's back buffer into image fbo, rows top first.
+    void CopyWindowInto(GLuint fbo);
     bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
     void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
 
@@ -98,7 +127,14 @@ class GlDevice final : public IDirect3DDevice8 {
     SDL_GLContext m_context = nullptr;
     bool m_fullScreen = false;
     bool m_modeChanged = false;
-    bool m_offscreen = false; // on SDL's offscreen driver
+    bool m_offscreen = false;     // on SDL's offscreen driver
+    bool m_windowMatches = false; // the window's buffers have the back buffer's formats
+    bool m_direct = false;        // this frame is drawn into the window
+    bool m_frontPending = false;  // the front buffer is m_shown, not yet drawn into its image
+    GlFrameRecord m_recording;
+    GlFrameRecord m_shown;
+    std::vector<std::pair<GlResource, GLuint>> m_doomed; // deleted by DeleteUnread
+
     int m_maxTextureSize = 0;
     GlFramebuffers m_buffers;
     GlPipeline m_pipeline;

@@ -22,9 +22,44 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         return GlRefuse(D3DERR_INVALIDCALL, "Present: inside BeginScene/EndScene");
 
     MakeCurrent();
-    m_buffers.ResolveBack();
     int drawableWidth = 0, drawableHeight = 0;
     HostDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
+    if (m_direct) {
+        const bool replayable = m_recording.Replayable(m_setup.formats.depth != 0);
+        if (DirectFits(drawableWidth, drawableHeight)) {
+            SeamImage shown;
+            if (SeamKeepingFrames())
+                shown = ReadWindow();
+            // The front buffer is this frame: kept as its record where that is enough, which
+            // costs nothing per frame, and copied out of the window where it is not.
+            if (replayable) {
+                std::swap(m_shown, m_recording);
+                m_frontPending = true;
+            } else {
+                CopyWindowInto(m_buffers.FrontImage());
+                m_frontPending = false;
+            }
+            // The offscreen driver's swap does not flush: the next frame's clear would drop this.
+            if (m_offscreen)
+                glFlush();
+            SDL_GL_SwapWindow(m_setup.window);
+            BeginFrame(drawableWidth, drawableHeight);
+            BenchNotePresent(m_setup.presentWindow);
+            if (SeamOn())
+                SeamNotePresent([&shown] { return shown; });
+            return D3D_OK;
+        }
+        // The window changed size during the frame: the frame goes into the back image and is
+        // shown from there, scaled.
+        m_frontPending = false;
+        if (replayable) {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.BackImage());
+            Replay(m_recording, true);
+        } else {
+            CopyWindowInto(m_buffers.BackImage());
+        }
+    }
+    m_buffers.ResolveBack();
     const int width = m_buffers.Width();
     const int height = m_buffers.Height();
     int x0 = 0, y0 = 0, x1 = drawableWidth, y1 = drawableHeight;
@@ -64,7 +99,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
     }
     SDL_GL_SwapWindow(m_setup.window);
     m_buffers.Swap();
-    BindRenderTarget();
+    BeginFrame(drawableWidth, drawableHeight);
     BenchNotePresent(m_setup.presentWindow);
     if (SeamOn())
         SeamNotePresent([this] { return ReadPresented(); });
@@ -135,6 +170,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
     MakeCurrent();
+    MaterialiseFront();
     const std::vector<std::uint8_t> bgra = m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
     BindRenderTarget();
     const int first = std::max(0, -left);

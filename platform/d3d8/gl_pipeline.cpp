@@ -24,6 +24,7 @@ uniform vec3 u_base;
 uniform vec3 u_diffuse;
 uniform vec3 u_toLight;
 uniform float u_alpha;
+uniform float u_yScale;
 out vec4 v_color;
 flat out vec4 v_flatColor;
 out vec2 v_texCoord;
@@ -42,7 +43,7 @@ void main()
     v_texCoord = a_texCoord;
     vec4 p = u_wvp * vec4(a_position, 1.0);
     // Direct3D's clip depth runs 0..w, GL's -w..w; y is negated for images stored top row first.
-    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
+    gl_Position = vec4(p.x, u_yScale * p.y, 2.0 * p.z - p.w, p.w);
 }
 )";
 
@@ -156,7 +157,7 @@ D3DMATRIX GlMultiply(const D3DMATRIX &a, const D3DMATRIX &b)
 bool GlPipeline::Create(std::string *why)
 {
     // The default stage's program now: a shader that cannot be built fails the device here.
-    if (!Select(GlStageKey(m_colorOp, m_arg1, m_arg2, m_flat), why))
+    if (!Select(GlStageKey(m_state.colorOp, m_state.arg1, m_state.arg2, m_state.flat), why))
         return false;
     glGenVertexArrays(1, &m_vao);
     glGenSamplers(1, &m_sampler);
@@ -167,10 +168,10 @@ bool GlPipeline::Create(std::string *why)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
-    m_world = m_view = m_projection = GlIdentity();
-    m_light.Type = D3DLIGHT_DIRECTIONAL;
-    m_light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-    m_light.Direction = {0.0f, 0.0f, 1.0f};
+    m_state.world = m_state.view = m_state.projection = GlIdentity();
+    m_state.light.Type = D3DLIGHT_DIRECTIONAL;
+    m_state.light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    m_state.light.Direction = {0.0f, 0.0f, 1.0f};
     ForgetGlState();
     return true;
 }
@@ -192,6 +193,7 @@ bool GlPipeline::Select(unsigned key, std::string *why)
         made.uDiffuse = glGetUniformLocation(made.name, "u_diffuse");
         made.uToLight = glGetUniformLocation(made.name, "u_toLight");
         made.uAlpha = glGetUniformLocation(made.name, "u_alpha");
+        made.uYScale = glGetUniformLocation(made.name, "u_yScale");
         glUseProgram(made.name);
         glUniform1i(glGetUniformLocation(made.name, "u_texture"), 0);
         m_have.program = static_cast<int>(made.name);
@@ -220,12 +222,13 @@ void GlPipeline::Destroy()
 
 void GlPipeline::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX &matrix)
 {
+    ++m_version;
     if (kind == D3DTS_WORLD)
-        m_world = matrix;
+        m_state.world = matrix;
     else if (kind == D3DTS_VIEW)
-        m_view = matrix;
+        m_state.view = matrix;
     else
-        m_projection = matrix;
+        m_state.projection = matrix;
     m_transformsDirty = true;
     if (kind == D3DTS_VIEW)
         m_lightingDirty = true; // the light's direction is taken into camera space
@@ -233,73 +236,102 @@ void GlPipeline::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX &matri
 
 void GlPipeline::SetMaterial(const D3DMATERIAL8 &material)
 {
-    m_material = material;
+    ++m_version;
+    m_state.material = material;
     m_lightingDirty = true;
 }
 
 void GlPipeline::SetLight(const D3DLIGHT8 &light)
 {
-    m_light = light;
+    ++m_version;
+    m_state.light = light;
     m_lightingDirty = true;
 }
 
 void GlPipeline::SetLightOn(bool on)
 {
-    m_lightingDirty |= on != m_lightOn;
-    m_lightOn = on;
+    ++m_version;
+    m_lightingDirty |= on != m_state.lightOn;
+    m_state.lightOn = on;
 }
 
 void GlPipeline::SetLighting(bool on)
 {
-    m_lightingDirty |= on != m_lighting;
-    m_lighting = on;
+    ++m_version;
+    m_lightingDirty |= on != m_state.lighting;
+    m_state.lighting = on;
 }
 
 void GlPipeline::SetAmbient(D3DCOLOR ambient)
 {
-    m_lightingDirty |= ambient != m_ambient;
-    m_ambient = ambient;
+    ++m_version;
+    m_lightingDirty |= ambient != m_state.ambient;
+    m_state.ambient = ambient;
 }
 
 void GlPipeline::SetFlatShading(bool flat)
 {
-    m_flat = flat;
+    ++m_version;
+    m_state.flat = flat;
 }
 
 void GlPipeline::SetDepthFunc(D3DCMPFUNC func)
 {
-    m_want.depthFunc = GlCompareFunc(func);
+    ++m_version;
+    m_state.raster.depthFunc = GlCompareFunc(func);
 }
 
 void GlPipeline::SetFillMode(D3DFILLMODE mode)
 {
-    m_want.fillMode = mode == D3DFILL_POINT       ? GL_POINT
-                      : mode == D3DFILL_WIREFRAME ? GL_LINE
-                                                  : GL_FILL;
+    ++m_version;
+    m_state.raster.fillMode = mode == D3DFILL_POINT       ? GL_POINT
+                              : mode == D3DFILL_WIREFRAME ? GL_LINE
+                                                          : GL_FILL;
 }
 
 void GlPipeline::SetCullMode(D3DCULL mode)
 {
-    m_want.cullMode = mode;
+    ++m_version;
+    m_state.raster.cullMode = mode;
 }
 
 void GlPipeline::SetColorOp(DWORD op, DWORD arg1, DWORD arg2)
 {
-    if (op == m_colorOp && arg1 == m_arg1 && arg2 == m_arg2)
+    if (op == m_state.colorOp && arg1 == m_state.arg1 && arg2 == m_state.arg2)
         return;
-    m_colorOp = op;
-    m_arg1 = arg1;
-    m_arg2 = arg2;
+    ++m_version;
+    m_state.colorOp = op;
+    m_state.arg1 = arg1;
+    m_state.arg2 = arg2;
 }
 
 void GlPipeline::SetFilters(DWORD minFilter, DWORD magFilter, DWORD mipFilter)
 {
-    if (minFilter == m_minFilter && magFilter == m_magFilter && mipFilter == m_mipFilter)
+    if (minFilter == m_state.minFilter && magFilter == m_state.magFilter &&
+        mipFilter == m_state.mipFilter)
         return;
-    m_minFilter = minFilter;
-    m_magFilter = magFilter;
-    m_mipFilter = mipFilter;
+    ++m_version;
+    m_state.minFilter = minFilter;
+    m_state.magFilter = magFilter;
+    m_state.mipFilter = mipFilter;
     m_samplerDirty = true;
+}
+
+void GlPipeline::Restore(const State &state)
+{
+    m_state = state;
+    ++m_version;
+    m_transformsDirty = m_lightingDirty = m_samplerDirty = true;
+    ForgetGlState();
+}
+
+void GlPipeline::SetTopFirst(bool topFirst)
+{
+    if (topFirst == m_topFirst)
+        return;
+    m_topFirst = topFirst;
+    m_transformsDirty = true;
+    m_have.cullMode = -1;
 }
 
 void GlPipeline::ForgetGlState()
@@ -310,34 +342,35 @@ void GlPipeline::ForgetGlState()
 
 void GlPipeline::UploadTransforms()
 {
-    const D3DMATRIX worldView = GlMultiply(m_world, m_view);
-    const D3DMATRIX wvp = GlMultiply(worldView, m_projection);
+    const D3DMATRIX worldView = GlMultiply(m_state.world, m_state.view);
+    const D3DMATRIX wvp = GlMultiply(worldView, m_state.projection);
     glUniformMatrix4fv(m_program->uWvp, 1, GL_FALSE, &wvp.m[0][0]);
     glUniformMatrix4fv(m_program->uWv, 1, GL_FALSE, &worldView.m[0][0]);
+    glUniform1f(m_program->uYScale, m_topFirst ? -1.0f : 1.0f);
 }
 
 void GlPipeline::UploadLighting()
 {
-    glUniform1i(m_program->uLighting, m_lighting ? 1 : 0);
-    const D3DCOLORVALUE &ma = m_material.Ambient;
-    const D3DCOLORVALUE &md = m_material.Diffuse;
-    const D3DCOLORVALUE &me = m_material.Emissive;
-    const float ar = ((m_ambient >> 16) & 0xFF) / 255.0f;
-    const float ag = ((m_ambient >> 8) & 0xFF) / 255.0f;
-    const float ab = (m_ambient & 0xFF) / 255.0f;
+    glUniform1i(m_program->uLighting, m_state.lighting ? 1 : 0);
+    const D3DCOLORVALUE &ma = m_state.material.Ambient;
+    const D3DCOLORVALUE &md = m_state.material.Diffuse;
+    const D3DCOLORVALUE &me = m_state.material.Emissive;
+    const float ar = ((m_state.ambient >> 16) & 0xFF) / 255.0f;
+    const float ag = ((m_state.ambient >> 8) & 0xFF) / 255.0f;
+    const float ab = (m_state.ambient & 0xFF) / 255.0f;
     float base[3] = {me.r + ma.r * ar, me.g + ma.g * ag, me.b + ma.b * ab};
     float diffuse[3] = {0.0f, 0.0f, 0.0f};
     float toLight[3] = {0.0f, 0.0f, 0.0f};
-    if (m_lightOn) {
-        base[0] += m_light.Ambient.r * ma.r;
-        base[1] += m_light.Ambient.g * ma.g;
-        base[2] += m_light.Ambient.b * ma.b;
-        diffuse[0] = m_light.Diffuse.r * md.r;
-        diffuse[1] = m_light.Diffuse.g * md.g;
-        diffuse[2] = m_light.Diffuse.b * md.b;
+    if (m_state.lightOn) {
+        base[0] += m_state.light.Ambient.r * ma.r;
+        base[1] += m_state.light.Ambient.g * ma.g;
+        base[2] += m_state.light.Ambient.b * ma.b;
+        diffuse[0] = m_state.light.Diffuse.r * md.r;
+        diffuse[1] = m_state.light.Diffuse.g * md.g;
+        diffuse[2] = m_state.light.Diffuse.b * md.b;
         // The direction the light travels, into camera space, reversed and made unit.
-        const D3DVECTOR &d = m_light.Direction;
-        const float(*v)[4] = m_view.m;
+        const D3DVECTOR &d = m_state.light.Direction;
+        const float(*v)[4] = m_state.view.m;
         float x = d.x * v[0][0] + d.y * v[1][0] + d.z * v[2][0];
         float y = d.x * v[0][1] + d.y * v[1][1] + d.z * v[2][1];
         float z = d.x * v[0][2] + d.y * v[1][2] + d.z * v[2][2];
@@ -357,21 +390,21 @@ void GlPipeline::UploadLighting()
 void GlPipeline::UpdateSampler()
 {
     GLint minFilter = GL_NEAREST;
-    const bool linear = m_minFilter == D3DTEXF_LINEAR;
-    if (m_mipFilter == D3DTEXF_LINEAR)
+    const bool linear = m_state.minFilter == D3DTEXF_LINEAR;
+    if (m_state.mipFilter == D3DTEXF_LINEAR)
         minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    else if (m_mipFilter == D3DTEXF_POINT)
+    else if (m_state.mipFilter == D3DTEXF_POINT)
         minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     else
         minFilter = linear ? GL_LINEAR : GL_NEAREST;
     glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, minFilter);
     glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER,
-                        m_magFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+                        m_state.magFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
 }
 
 bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string *why)
 {
-    if (!Select(GlStageKey(m_colorOp, m_arg1, m_arg2, m_flat), why))
+    if (!Select(GlStageKey(m_state.colorOp, m_state.arg1, m_state.arg2, m_state.flat), why))
         return false;
     if (m_have.program != static_cast<int>(m_program->name)) {
         glUseProgram(m_program->name);
@@ -418,29 +451,31 @@ bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string 
         m_have.sampler = static_cast<int>(m_sampler);
     }
 
-    if (m_have.depthTest != m_want.depthTest) {
-        GlSetFlag(GL_DEPTH_TEST, m_want.depthTest);
-        m_have.depthTest = m_want.depthTest;
+    if (m_have.depthTest != m_state.raster.depthTest) {
+        GlSetFlag(GL_DEPTH_TEST, m_state.raster.depthTest);
+        m_have.depthTest = m_state.raster.depthTest;
     }
-    if (m_have.depthFunc != static_cast<int>(m_want.depthFunc)) {
-        glDepthFunc(m_want.depthFunc);
-        m_have.depthFunc = static_cast<int>(m_want.depthFunc);
+    if (m_have.depthFunc != static_cast<int>(m_state.raster.depthFunc)) {
+        glDepthFunc(m_state.raster.depthFunc);
+        m_have.depthFunc = static_cast<int>(m_state.raster.depthFunc);
     }
-    if (m_have.depthWrite != m_want.depthWrite) {
-        glDepthMask(m_want.depthWrite ? GL_TRUE : GL_FALSE);
-        m_have.depthWrite = m_want.depthWrite;
+    if (m_have.depthWrite != m_state.raster.depthWrite) {
+        glDepthMask(m_state.raster.depthWrite ? GL_TRUE : GL_FALSE);
+        m_have.depthWrite = m_state.raster.depthWrite;
     }
-    if (m_have.fillMode != static_cast<int>(m_want.fillMode)) {
-        glPolygonMode(GL_FRONT_AND_BACK, m_want.fillMode);
-        m_have.fillMode = static_cast<int>(m_want.fillMode);
+    if (m_have.fillMode != static_cast<int>(m_state.raster.fillMode)) {
+        glPolygonMode(GL_FRONT_AND_BACK, m_state.raster.fillMode);
+        m_have.fillMode = static_cast<int>(m_state.raster.fillMode);
     }
-    if (m_have.cullMode != static_cast<int>(m_want.cullMode)) {
-        // Direct3D culls by the winding seen on screen: CCW drops counter-clockwise triangles.
-        // The picture is stored upside down in GL's terms, which reverses every winding.
-        GlSetFlag(GL_CULL_FACE, m_want.cullMode != D3DCULL_NONE);
+    if (m_have.cullMode != static_cast<int>(m_state.raster.cullMode)) {
+        // Direct3D culls by the winding seen on screen, y down: CCW drops counter-clockwise
+        // triangles. GL's window y runs up, so a window sees every winding reversed; an image
+        // stored top first sees it as Direct3D does.
+        GlSetFlag(GL_CULL_FACE, m_state.raster.cullMode != D3DCULL_NONE);
         glCullFace(GL_BACK);
-        glFrontFace(m_want.cullMode == D3DCULL_CW ? GL_CW : GL_CCW);
-        m_have.cullMode = static_cast<int>(m_want.cullMode);
+        const bool clockwiseFront = (m_state.raster.cullMode == D3DCULL_CW) == m_topFirst;
+        glFrontFace(clockwiseFront ? GL_CW : GL_CCW);
+        m_have.cullMode = static_cast<int>(m_state.raster.cullMode);
     }
     return true;
 }

@@ -13,6 +13,27 @@
 
 class GlPipeline {
   public:
+    struct WantedRaster {
+        bool depthTest = false;
+        GLenum depthFunc = GL_LEQUAL;
+        bool depthWrite = true;
+        GLenum fillMode = GL_FILL;
+        D3DCULL cullMode = D3DCULL_CCW;
+    };
+    // Everything the draws depend on that the device sets, as a value to keep and bring back.
+    struct State {
+        D3DMATRIX world{}, view{}, projection{};
+        D3DMATERIAL8 material{};
+        D3DLIGHT8 light{};
+        bool lightOn = false;
+        bool lighting = true;
+        D3DCOLOR ambient = 0;
+        bool flat = false;
+        DWORD colorOp = D3DTOP_MODULATE, arg1 = D3DTA_TEXTURE, arg2 = D3DTA_CURRENT;
+        DWORD minFilter = D3DTEXF_POINT, magFilter = D3DTEXF_POINT, mipFilter = D3DTEXF_NONE;
+        WantedRaster raster;
+    };
+
     // Needs the device's context current.
     bool Create(std::string *why);
     void Destroy();
@@ -24,9 +45,17 @@ class GlPipeline {
     void SetLighting(bool on);
     void SetAmbient(D3DCOLOR ambient);
     void SetFlatShading(bool flat);
-    void SetDepthTest(bool on) { m_want.depthTest = on; }
+    void SetDepthTest(bool on)
+    {
+        m_state.raster.depthTest = on;
+        ++m_version;
+    }
     void SetDepthFunc(D3DCMPFUNC func);
-    void SetDepthWrite(bool on) { m_want.depthWrite = on; }
+    void SetDepthWrite(bool on)
+    {
+        m_state.raster.depthWrite = on;
+        ++m_version;
+    }
     void SetFillMode(D3DFILLMODE mode);
     void SetCullMode(D3DCULL mode);
     void SetColorOp(DWORD op, DWORD arg1, DWORD arg2);
@@ -36,6 +65,14 @@ class GlPipeline {
     // which samples white). False, with the reason in *why, when the stage's shader cannot be
     // built.
     bool Apply(GLuint vbo, unsigned stride, GLuint texture, std::string *why);
+
+    const State &Current() const { return m_state; }
+    // Moves on at every change of the state.
+    unsigned Version() const { return m_version; }
+    void Restore(const State &state);
+    // Whether the target holds its rows top first (a back-buffer image) or bottom first (a
+    // window): the scene's y and winding follow.
+    void SetTopFirst(bool topFirst);
 
     // Someone else changed GL state: the next Apply sets it again.
     void ForgetGlState();
@@ -59,7 +96,7 @@ class GlPipeline {
     struct GlProgram {
         GLuint name = 0;
         GLint uWvp = -1, uWv = -1, uLighting = -1, uBase = -1, uDiffuse = -1, uToLight = -1,
-              uAlpha = -1;
+              uAlpha = -1, uYScale = -1;
     };
 
     // Makes the program for the stage key current in the cache, building it on first use.
@@ -75,27 +112,13 @@ class GlPipeline {
     GLuint m_sampler = 0;
     GLuint m_white = 0;
 
-    D3DMATRIX m_world{}, m_view{}, m_projection{};
-    D3DMATERIAL8 m_material{};
-    D3DLIGHT8 m_light{};
-    bool m_lightOn = false;
-    bool m_lighting = true;
-    D3DCOLOR m_ambient = 0;
-    bool m_flat = false;
-    DWORD m_colorOp = D3DTOP_MODULATE, m_arg1 = D3DTA_TEXTURE, m_arg2 = D3DTA_CURRENT;
-    DWORD m_minFilter = D3DTEXF_POINT, m_magFilter = D3DTEXF_POINT, m_mipFilter = D3DTEXF_NONE;
+    State m_state;
+    unsigned m_version = 0;
+    bool m_topFirst = true;
 
     bool m_transformsDirty = true;
     bool m_lightingDirty = true;
     bool m_samplerDirty = true;
-
-    struct WantedRaster {
-        bool depthTest = false;
-        GLenum depthFunc = GL_LEQUAL;
-        bool depthWrite = true;
-        GLenum fillMode = GL_FILL;
-        D3DCULL cullMode = D3DCULL_CCW;
-    } m_want;
     RasterState m_have;
 
     GLuint m_streamVbo = 0;

@@ -171,7 +171,7 @@ GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
 }
 
 HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
-                             const RECT &clip, int width, int height)
+                             const RECT &clip, int width, int height, bool topFirst)
 {
     auto it = m_atlases.find(atlas);
     if (it == m_atlases.end() || count < 0 || (count > 0 && !quads))
@@ -189,11 +189,12 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     vertices.clear();
     vertices.reserve(static_cast<std::size_t>(count) * 24);
     const float sx = 2.0f / width;
-    const float sy = 2.0f / height;
+    const float sy = topFirst ? 2.0f / height : -2.0f / height;
+    const float oy = topFirst ? -1.0f : 1.0f;
     for (int i = 0; i < count; ++i) {
         const GlTextQuad &q = quads[i];
         const float x0 = q.x0 * sx - 1.0f, x1 = q.x1 * sx - 1.0f;
-        const float y0 = q.y0 * sy - 1.0f, y1 = q.y1 * sy - 1.0f; // rows top first
+        const float y0 = q.y0 * sy + oy, y1 = q.y1 * sy + oy;
         const float corners[6][4] = {{x0, y0, q.u0, q.v0}, {x1, y0, q.u1, q.v0},
                                      {x1, y1, q.u1, q.v1}, {x0, y0, q.u0, q.v0},
                                      {x1, y1, q.u1, q.v1}, {x0, y1, q.u0, q.v1}};
@@ -215,7 +216,7 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(left, top, right - left, bottom - top);
+    glScissor(left, topFirst ? top : height - bottom, right - left, bottom - top);
     glDrawArrays(GL_TRIANGLES, first, count * 6);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -237,6 +238,7 @@ void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int 
 {
     GlDevice *owner = GlTextDevice(device, "GlUpdateCoverageAtlas");
     if (owner) {
+        owner->BeforeResourceChange(GlResource::kAtlas, atlas);
         owner->Text().UpdateAtlas(atlas, x, y, width, height, coverage);
         owner->Pipeline().ForgetGlState();
     }
@@ -246,6 +248,7 @@ void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas)
 {
     GlDevice *owner = GlTextDevice(device, "GlDestroyCoverageAtlas");
     if (owner) {
+        owner->BeforeResourceChange(GlResource::kAtlas, atlas);
         owner->Text().DestroyAtlas(atlas);
         owner->Pipeline().ForgetGlState();
     }
@@ -257,8 +260,5 @@ HRESULT GlDrawText(IDirect3DDevice8 *device, unsigned atlas, const GlTextQuad *q
     GlDevice *owner = GlTextDevice(device, "GlDrawText");
     if (!owner)
         return D3DERR_INVALIDCALL;
-    const HRESULT result = owner->Text().Draw(atlas, quads, count, color, clip,
-                                              owner->Buffers().Width(), owner->Buffers().Height());
-    owner->Pipeline().ForgetGlState();
-    return result;
+    return owner->DrawText(atlas, quads, count, color, clip);
 }

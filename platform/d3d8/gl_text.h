@@ -17,9 +17,10 @@ class GlTextRenderer {
     bool UpdateAtlas(unsigned atlas, int x, int y, int width, int height,
                      const std::uint8_t *coverage);
     void DestroyAtlas(unsigned atlas);
-    // Quads in back-buffer pixels (origin top-left) of a back buffer width x height.
+    // Quads in back-buffer pixels (origin top-left) of a back buffer width x height, into a
+    // framebuffer that holds its rows top first or bottom first.
     HRESULT Draw(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
-                 const RECT &clip, int width, int height);
+                 const RECT &clip, int width, int height, bool topFirst);
 
   private:
     struct Atlas {

@@ -73,7 +73,7 @@ GlTexture::~GlTexture()
     if (m_device) {
         m_device->MakeCurrent();
         m_device->Forget(this);
-        glDeleteTextures(1, &m_name);
+        m_device->DeleteResource(GlResource::kTexture, m_name);
     }
 }
 

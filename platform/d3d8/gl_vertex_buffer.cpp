@@ -64,7 +64,7 @@ GlVertexBuffer::~GlVertexBuffer()
     if (m_device) {
         m_device->MakeCurrent();
         m_device->Forget(this);
-        glDeleteBuffers(1, &m_name);
+        m_device->DeleteResource(GlResource::kVertexBuffer, m_name);
     }
 }
 
@@ -126,6 +126,7 @@ HRESULT GlVertexBuffer::Unlock()
     if (m_lockFlags & D3DLOCK_READONLY)
         return D3D_OK;
     m_device->MakeCurrent();
+    m_device->BeforeResourceChange(GlResource::kVertexBuffer, m_name);
     glBindBuffer(GL_ARRAY_BUFFER, m_name);
     glBufferSubData(GL_ARRAY_BUFFER, m_lockOffset, m_lockSize, m_shadow.data() + m_lockOffset);
     return D3D_OK;

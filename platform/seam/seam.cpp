@@ -73,6 +73,11 @@ bool SeamOn()
     return Seam().on;
 }
 
+bool SeamKeepingFrames()
+{
+    return Seam().on && Seam().keepFrames;
+}
+
 void SeamPostAtFrame(int frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Seam().script.push_back({frame, message, wParam, lParam});

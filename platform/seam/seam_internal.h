@@ -30,6 +30,9 @@ int SeamMessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT
 
 void SeamDesktop(int *width, int *height, int *bitsPerPixel);
 
+// Whether SeamNotePresent will read the presented frame: a device that must read it before the
+// swap does so only then.
+bool SeamKeepingFrames();
 // Frames: the device calls this after each Present; `read` gives the presented frame when wanted.
 void SeamNotePresent(const std::function<SeamImage()> &read);
 void SeamSetFrontBufferReader(std::function<SeamImage()> read);
