@@ -91,14 +91,20 @@ class RenderTest : public DeviceTest {
         buffer->Release();
     }
 
-    // Clears, draws inside a scene, presents and reads the frame back.
-    SeamImage Frame(const std::function<void()> &draw)
+    // Clears, draws inside a scene and presents.
+    void Show(const std::function<void()> &draw)
     {
         m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
         m_device->BeginScene();
         draw();
         m_device->EndScene();
         m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // Shows a frame and reads it back.
+    SeamImage Frame(const std::function<void()> &draw)
+    {
+        Show(draw);
         return SeamReadFrontBuffer();
     }
 
@@ -685,3 +691,192 @@ TEST_F(RenderTest, TextBlendsCoverageWhateverTheSceneStates)
 }
 
 } // namespace
+
+namespace {
+
+// Where two frames first differ, or "" when they are the same.
+std::string FirstDifference(const SeamImage &a, const SeamImage &b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return "sizes differ";
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       std::to_string(a.Pixel(x, y)) + " vs " + std::to_string(b.Pixel(x, y));
+        }
+    }
+    return "";
+}
+
+// A coverage ramp across a 4 x 1 atlas, drawn over the lower left of the frame.
+class TextOverlay {
+  public:
+    explicit TextOverlay(IDirect3DDevice8 *device) : m_device(device)
+    {
+        m_atlas = GlCreateCoverageAtlas(device, 4, 1);
+        const std::uint8_t ramp[4] = {40, 120, 200, 255};
+        GlUpdateCoverageAtlas(device, m_atlas, 0, 0, 4, 1, ramp);
+    }
+    ~TextOverlay()
+    {
+        if (m_atlas)
+            GlDestroyCoverageAtlas(m_device, m_atlas);
+    }
+    void Draw() const
+    {
+        const GlTextQuad quad = {5, 80, 77, 112, 0, 0, 1, 1};
+        const RECT clip = {0, 0, 70, DeviceTest::kHeight};
+        EXPECT_EQ(GlDrawText(m_device, m_atlas, &quad, 1, 0xC0FFE080, clip), D3D_OK);
+    }
+    unsigned Atlas() const { return m_atlas; }
+    void Forget() { m_atlas = 0; }
+
+  private:
+    IDirect3DDevice8 *m_device;
+    unsigned m_atlas = 0;
+};
+
+} // namespace
+
+// A frame the window shows at its own size is drawn into the window and, when the front buffer is
+// read, drawn once more from its record: both must give the same pixels, whatever the states.
+TEST_P(RenderTable, FrontBufferDrawnAgainIsTheWindowsFramePixelForPixel)
+{
+    ASSERT_TRUE(GlDrawsIntoWindow(m_device));
+    SeamKeepPresentedFrames(true);
+    const TextOverlay text(m_device);
+    const RenderCase &c = GetParam();
+    const SeamImage front = Frame([&] {
+        c.draw(this);
+        text.Draw();
+    });
+    const SeamImage window = SeamLastPresentedFrame();
+    ASSERT_EQ(window.width, kWidth);
+    EXPECT_EQ(FirstDifference(window, front), "");
+}
+
+// What a shown frame was drawn from may change or go before its front buffer is read.
+TEST_F(RenderTest, FrontBufferOutlivesChangesToWhatItWasDrawnFrom)
+{
+    struct Change {
+        const char *name;
+        std::function<void(IDirect3DVertexBuffer8 *&, TextOverlay &)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"vertex buffer rewritten",
+         [](IDirect3DVertexBuffer8 *&buffer, TextOverlay &) {
+             BYTE *data = nullptr;
+             ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+             std::fill(data, data + 6 * sizeof(TestVertex), BYTE(0));
+             buffer->Unlock();
+         }},
+        {"vertex buffer released",
+         [](IDirect3DVertexBuffer8 *&buffer, TextOverlay &) {
+             buffer->Release();
+             buffer = nullptr;
+         }},
+        {"texture released",
+         [this](IDirect3DVertexBuffer8 *&, TextOverlay &) {
+             m_device->SetTexture(0, nullptr);
+             m_texture->Release();
+             m_texture = nullptr;
+         }},
+        {"atlas rewritten",
+         [this](IDirect3DVertexBuffer8 *&, TextOverlay &text) {
+             const std::uint8_t none[4] = {0, 0, 0, 0};
+             GlUpdateCoverageAtlas(m_device, text.Atlas(), 0, 0, 4, 1, none);
+         }},
+        {"atlas destroyed",
+         [this](IDirect3DVertexBuffer8 *&, TextOverlay &text) {
+             GlDestroyCoverageAtlas(m_device, text.Atlas());
+             text.Forget();
+         }},
+    };
+    SeamKeepPresentedFrames(true);
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        if (!m_texture) {
+            m_texture = SolidTexture(kTexR, kTexG, kTexB);
+            m_device->SetTexture(0, m_texture);
+        }
+        TextOverlay text(m_device);
+        IDirect3DVertexBuffer8 *buffer = Buffer(Dome());
+        Show([&] {
+            m_device->SetStreamSource(0, buffer, sizeof(TestVertex));
+            m_device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 4);
+            text.Draw();
+        });
+        const SeamImage shown = SeamLastPresentedFrame();
+        change.apply(buffer, text);
+        EXPECT_EQ(FirstDifference(shown, SeamReadFrontBuffer()), "");
+        if (buffer)
+            buffer->Release();
+    }
+}
+
+// A vertex buffer rewritten between two draws of a frame: the record cannot make that frame, so
+// it is copied out of the window; the frame before stays the front buffer until Present.
+TEST_F(RenderTest, AFrameWhoseVerticesChangeBetweenDrawsIsCopiedOutOfTheWindow)
+{
+    SeamKeepPresentedFrames(true);
+    IDirect3DVertexBuffer8 *buffer = Buffer(Square(0.5f));
+    auto place = [&](float dx) {
+        D3DMATRIX world{};
+        for (int i = 0; i < 4; ++i)
+            world.m[i][i] = i == 0 ? 0.3f : 1.0f;
+        world.m[3][0] = dx;
+        m_device->SetTransform(D3DTS_WORLD, &world);
+    };
+    Show([&] {
+        place(0);
+        m_device->SetStreamSource(0, buffer, sizeof(TestVertex));
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    });
+    const SeamImage first = SeamLastPresentedFrame();
+
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    m_device->BeginScene();
+    place(-0.6f);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    BYTE *data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::fill(data, data + 4 * sizeof(TestVertex), BYTE(0)); // degenerate: draws nothing
+    buffer->Unlock();
+    EXPECT_EQ(FirstDifference(first, SeamReadFrontBuffer()), "") << "mid-frame";
+    place(0.6f);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    const SeamImage second = SeamReadFrontBuffer();
+    EXPECT_EQ(FirstDifference(SeamLastPresentedFrame(), second), "");
+    ExpectNear(At(second, -0.6f, 0), kTexR, kTexG, kTexB, 3, "the square drawn before the change");
+    ExpectNear(At(second, 0, 0), 0, 0, 255, 0, "between the squares");
+    buffer->Release();
+}
+
+// The window resized while a frame is drawn into it: Present shows that frame from the back image,
+// and frames go through the images until the window has the back buffer's size again.
+TEST_F(RenderTest, AWindowResizedMidFrameStillShowsTheFrame)
+{
+    RECT outer{0, 0, kWidth, kHeight};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    auto resize = [&](int width, int height) {
+        SetWindowPos(m_window, HWND_NOTOPMOST, 0, 0, width + (outer.right - outer.left - kWidth),
+                     height + (outer.bottom - outer.top - kHeight), SWP_NOMOVE);
+    };
+    ASSERT_TRUE(GlDrawsIntoWindow(m_device));
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000, 1.0f, 0);
+    resize(kWidth * 2, kHeight * 2);
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    ExpectNear(SeamReadFrontBuffer().Pixel(kWidth / 2, kHeight / 2), 255, 0, 0, 0, "resized");
+    EXPECT_FALSE(GlDrawsIntoWindow(m_device));
+
+    const SeamImage scaled = Frame([] {});
+    ExpectNear(scaled.Pixel(kWidth / 2, kHeight / 2), 0, 0, 255, 0, "a frame through the images");
+    resize(kWidth, kHeight);
+    Frame([] {});
+    EXPECT_TRUE(GlDrawsIntoWindow(m_device)) << "the window fits again";
+    const SeamImage direct = Frame([&] { Draw(D3DPT_TRIANGLEFAN, Dome(), 4); });
+    EXPECT_NE(At(direct, 0, 0), At(direct, 0.95f, 0.95f)) << "drawn into the window again";
+}

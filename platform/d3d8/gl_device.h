@@ -17,6 +17,9 @@ struct GlTextureLevel {
 // True when the device is one of ours (made by CreateDevice) and still alive.
 bool GlIsDevice(IDirect3DDevice8 *device);
 int GlMaxTextureSize(IDirect3DDevice8 *device);
+// True while the device's frames are drawn straight into its window (shown at their own size),
+// false while they go through its back-buffer images.
+bool GlDrawsIntoWindow(IDirect3DDevice8 *device);
 
 // A texture from a chain of levels, level 0 first, each half the size of the one before
 // (rounded down, at least 1), down to 1 x 1 or stopping earlier (a shorter chain samples only the

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
+bool GlDrawsIntoWindow(IDirect3DDevice8 *device)
+{
+    return GlIsDevice(device) && !static_cast<GlDevice *>(device)->TopFirst();
+}
+
 bool GlDevice::WindowMatchesFormats()
 {
     const GlBufferFormats &f = m_setup.formats;
