@@ -131,6 +131,7 @@ class GlDevice final : public IDirect3DDevice8 {
     bool m_windowMatches = false; // the window's buffers have the back buffer's formats
     bool m_direct = false;        // this frame is drawn into the window
     bool m_frontPending = false;  // the front buffer is m_shown, not yet drawn into its image
+    bool m_frontRead = false;     // GetFrontBuffer was called during this frame
     GlFrameRecord m_recording;
     GlFrameRecord m_shown;
     std::vector<std::pair<GlResource, GLuint>> m_doomed; // deleted by DeleteUnread

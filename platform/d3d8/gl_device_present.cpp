@@ -31,14 +31,16 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
             if (SeamKeepingFrames())
                 shown = ReadWindow();
             // The front buffer is this frame: kept as its record where that is enough, which
-            // costs nothing per frame, and copied out of the window where it is not.
-            if (replayable) {
+            // costs nothing per frame, and copied out of the window where it is not. While the
+            // front buffer is read frame after frame (F12 held), the copy is the cheaper.
+            if (replayable && !m_frontRead) {
                 std::swap(m_shown, m_recording);
                 m_frontPending = true;
             } else {
                 CopyWindowInto(m_buffers.FrontImage());
                 m_frontPending = false;
             }
+            m_frontRead = false;
             // The offscreen driver's swap does not flush: the next frame's clear would drop this.
             if (m_offscreen)
                 glFlush();
@@ -171,6 +173,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     // order: rows are copied as they are, alpha made opaque.
     MakeCurrent();
     MaterialiseFront();
+    m_frontRead = true;
     const std::vector<std::uint8_t> bgra = m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
     BindRenderTarget();
     const int first = std::max(0, -left);

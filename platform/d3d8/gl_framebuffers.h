@@ -1,6 +1,7 @@
 // The back buffer and the front buffer: two single-sample colour images that swap roles at every
 // Present (so keeping the shown frame costs no copy), a depth buffer, and for multisampling one
-// multisampled target that Present resolves into the back image.
+// multisampled target that Present resolves into the back image. While frames are drawn straight
+// into the window, the images hold only the front buffer, drawn again from its record when read.
 //
 // The images hold their rows top first, as Direct3D numbers them and as a window's memory holds
 // them, so GL's y runs down the picture: the scene is drawn with its clip y negated. Where the
