@@ -25,7 +25,7 @@ bool GlDevice::WindowMatchesFormats()
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint red = 0, green = 0, blue = 0, depth = 0;
+    GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
                                           GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
@@ -34,9 +34,16 @@ bool GlDevice::WindowMatchesFormats()
                                           GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
                                           GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    // A window without stencil has no stencil attachment to ask the size of.
+    GLint stencilType = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
+    if (stencilType != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                              GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
     const bool asked = glGetError() == GL_NO_ERROR;
     BindRenderTarget();
-    return asked && red == 8 && green == 8 && blue == 8 && depth == 24;
+    return asked && red == 8 && green == 8 && blue == 8 && depth == 24 && stencil == 8;
 }
 
 bool GlDevice::DirectFits(int drawableWidth, int drawableHeight) const

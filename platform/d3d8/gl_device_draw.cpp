@@ -86,6 +86,13 @@ void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         glDepthMask(GL_TRUE); // Clear ignores ZWRITEENABLE
         m_pipeline.ForgetDepthMask();
         mask |= GL_DEPTH_BUFFER_BIT;
+        // The window's stencil, where the device has none of its own, is cleared along: a depth
+        // clear that must spare the stencil bits of every pixel costs a pass of its own.
+        if (m_setup.formats.depthAttach != GL_DEPTH_STENCIL_ATTACHMENT &&
+            !(flags & D3DCLEAR_STENCIL)) {
+            glClearStencil(0);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
     }
     if (flags & D3DCLEAR_STENCIL) {
         glClearStencil(static_cast<GLint>(stencil));

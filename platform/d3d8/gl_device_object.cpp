@@ -173,8 +173,7 @@ HRESULT GlDevice::Start()
         // As the images are: black, and the depth buffer at its far end.
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     if (SeamOn()) {

@@ -38,7 +38,8 @@ bool OffscreenAskedFor()
 }
 
 // The device draws a frame that the window shows at its own size straight into the window, with
-// 24-bit depth; anything else (other formats, samples) goes through images of its own.
+// 24-bit depth and 8-bit stencil (what GLX and EGL both offer exactly); anything else (other
+// formats, samples) goes through images of its own.
 void SetGlAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
