@@ -867,13 +867,21 @@ TEST_F(RenderTest, AWindowResizedMidFrameStillShowsTheFrame)
     };
     ASSERT_TRUE(GlDrawsIntoWindow(m_device));
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000, 1.0f, 0);
+    m_device->BeginScene();
+    Draw(D3DPT_TRIANGLEFAN, Dome(), 4);
+    m_device->EndScene();
+    // Set after the frame's last draw: the frame drawn again must not take it back.
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
     resize(kWidth * 2, kHeight * 2);
     m_device->Present(nullptr, nullptr, nullptr, nullptr);
-    ExpectNear(SeamReadFrontBuffer().Pixel(kWidth / 2, kHeight / 2), 255, 0, 0, 0, "resized");
+    const SeamImage resized = SeamReadFrontBuffer();
+    ExpectNear(resized.Pixel(2, 2), 255, 0, 0, 0, "resized, the clear");
+    EXPECT_NE(At(resized, 0.6f, 0.6f), At(resized, 0, 0)) << "resized: lit, corners dimmer";
     EXPECT_FALSE(GlDrawsIntoWindow(m_device));
 
-    const SeamImage scaled = Frame([] {});
-    ExpectNear(scaled.Pixel(kWidth / 2, kHeight / 2), 0, 0, 255, 0, "a frame through the images");
+    const SeamImage scaled = Frame([&] { Draw(D3DPT_TRIANGLEFAN, Dome(), 4); });
+    ExpectNear(At(scaled, 0.6f, 0.6f), kTexR, kTexG, kTexB, 3, "unlit, through the images");
+    ExpectNear(scaled.Pixel(2, 2), 0, 0, 255, 0, "through the images, the background");
     resize(kWidth, kHeight);
     Frame([] {});
     EXPECT_TRUE(GlDrawsIntoWindow(m_device)) << "the window fits again";

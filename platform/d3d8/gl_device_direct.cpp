@@ -108,6 +108,8 @@ void GlDevice::DeleteUnread(bool force)
 
 void GlDevice::Replay(const GlFrameRecord &record, bool topFirst)
 {
+    // The states of the frame under way are put back afterwards.
+    const GlPipeline::State live = m_pipeline.Current();
     m_pipeline.SetTopFirst(topFirst);
     const GlPipeline::State *restored = nullptr;
     for (const GlFrameRecord::Step &step : record.Steps()) {
@@ -135,6 +137,8 @@ void GlDevice::Replay(const GlFrameRecord &record, bool topFirst)
             break;
         }
     }
+    m_pipeline.Restore(live);
+    m_pipeline.SetTopFirst(TopFirst());
 }
 
 void GlDevice::MaterialiseFront()
@@ -143,7 +147,6 @@ void GlDevice::MaterialiseFront()
         return;
     m_frontPending = false;
     MakeCurrent();
-    const GlPipeline::State live = m_pipeline.Current();
     // Drawn as in the window, rows bottom first, so that every pixel comes out the same; then
     // turned over into the front image, which holds its rows top first.
     glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.BackImage());
@@ -153,8 +156,6 @@ void GlDevice::MaterialiseFront()
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_buffers.FrontImage());
     glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    m_pipeline.Restore(live);
-    m_pipeline.SetTopFirst(TopFirst());
     BindRenderTarget();
 }
 
