@@ -151,21 +151,16 @@ void GlDevice::MaterialiseFront()
     // turned over into the front image, which holds its rows top first.
     glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.BackImage());
     Replay(m_shown, false);
-    const int width = m_buffers.Width();
-    const int height = m_buffers.Height();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_buffers.FrontImage());
-    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    BindRenderTarget();
+    CopyTurnedOver(m_buffers.BackImage(), m_buffers.FrontImage());
 }
 
-void GlDevice::CopyWindowInto(GLuint fbo)
+void GlDevice::CopyTurnedOver(GLuint from, GLuint to)
 {
     const int width = m_buffers.Width();
     const int height = m_buffers.Height();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glReadBuffer(from == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
     glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     BindRenderTarget();
 }
@@ -175,12 +170,9 @@ SeamImage GlDevice::ReadWindow()
     SeamImage image;
     image.width = m_buffers.Width();
     image.height = m_buffers.Height();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const std::vector<std::uint8_t> bottomFirst =
+        GlReadPixels(0, image.width, image.height, GL_RGBA);
     const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-    std::vector<std::uint8_t> bottomFirst(row * image.height);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
     image.rgba.resize(bottomFirst.size());
     for (int y = 0; y < image.height; ++y)
         std::memcpy(&image.rgba[y * row], &bottomFirst[(image.height - 1 - y) * row], row);

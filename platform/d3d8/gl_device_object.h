@@ -83,7 +83,6 @@ class GlDevice final : public IDirect3DDevice8 {
     void Adopt(GlDeviceChild *child) { m_children.insert(child); }
     void Forget(GlDeviceChild *child);
     GlPipeline &Pipeline() { return m_pipeline; }
-    const GlFramebuffers &Buffers() const { return m_buffers; }
     GlTextRenderer &Text();
     // The GL framebuffer the scene draws into, bound again after anything that rebinds.
     void BindRenderTarget();
@@ -116,8 +115,8 @@ class GlDevice final : public IDirect3DDevice8 {
     void Replay(const GlFrameRecord &record, bool topFirst);
     // Makes the front image hold the frame shown last, if only its record does.
     void MaterialiseFront();
-    // Copies the window's back buffer into image fbo, rows top first.
-    void CopyWindowInto(GLuint fbo);
+    // Copies framebuffer from (0: the window's back buffer) into to, turned upside down.
+    void CopyTurnedOver(GLuint from, GLuint to);
     bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
     void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
 

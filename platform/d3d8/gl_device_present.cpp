@@ -37,7 +37,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
                 std::swap(m_shown, m_recording);
                 m_frontPending = true;
             } else {
-                CopyWindowInto(m_buffers.FrontImage());
+                CopyTurnedOver(0, m_buffers.FrontImage());
                 m_frontPending = false;
             }
             m_frontRead = false;
@@ -58,7 +58,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
             glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.BackImage());
             Replay(m_recording, true);
         } else {
-            CopyWindowInto(m_buffers.BackImage());
+            CopyTurnedOver(0, m_buffers.BackImage());
         }
     }
     m_buffers.ResolveBack();

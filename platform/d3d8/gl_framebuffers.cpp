@@ -164,7 +164,7 @@ std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum
 {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(fbo == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, order, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;

@@ -61,6 +61,6 @@ class GlFramebuffers {
     int m_back = 0;
 };
 
-// Reads the colour of framebuffer fbo (width x height) in the order of its rows, 4 bytes a pixel
-// in order (GL_RGBA or GL_BGRA).
+// Reads the colour of framebuffer fbo (width x height; 0: the window's back buffer) in the order
+// of its rows, 4 bytes a pixel in order (GL_RGBA or GL_BGRA).
 std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order);
