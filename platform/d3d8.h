@@ -1,4 +1,5 @@
-// A Direct3D-8-style device for Quorvane, rendering with OpenGL 3.3 core through SDL2.
+// A Direct3D-8-style device for Quorvane, rendering with OpenGL 3.3 core in a context that the
+// host (platform/host/, on SDL2) makes.
 //
 // Supports: the default adapter only; HAL devices with hardware or software vertex processing
 // (both run the same shader pipeline); windowed and full-screen presentation with one back buffer
@@ -16,7 +17,7 @@
 // BeginScene/EndScene, a Lock on a locked buffer) fails with D3DERR_INVALIDCALL.
 #pragma once
 
-#include "win32.h"
+#include "platform/win32.h"
 
 #define D3D_SDK_VERSION 220
 

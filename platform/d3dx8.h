@@ -14,7 +14,7 @@
 // D3DERR_NOTAVAILABLE, saying so once on standard error.
 #pragma once
 
-#include "d3d8.h"
+#include "platform/d3d8.h"
 
 // GDI font description
 #define FW_NORMAL 400

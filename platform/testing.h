@@ -9,7 +9,8 @@
 // Does NOT support: real time, several programs in one process at once.
 #pragma once
 
-#include "win32.h"
+#include "platform/hooks/hooks.h"
+#include "platform/win32.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,18 +31,12 @@ struct SeamCall {
 };
 
 // A frame read back from the device, top row first, 4 bytes a pixel in the order R, G, B, A.
-struct SeamImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-    std::uint32_t Pixel(int x, int y) const; // 0xRRGGBB
-};
+using SeamImage = HookFrame;
 
 // Turns the seam on and forgets every script, fault, answer and log of an earlier use. The clock
 // becomes virtual: the counter runs at 1,000,000 ticks a second from 0, the millisecond clock
 // from 0, and neither moves unless a test moves it.
 void SeamEnable();
-bool SeamEnabled();
 
 // Input
 void SeamPostAtFrame(int frame, UINT message, WPARAM wParam, LPARAM lParam);

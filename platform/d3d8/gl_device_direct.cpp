@@ -1,9 +1,9 @@
 // Frames drawn straight into the window: which frames can be, their record, and the front buffer
 // made from the record when it is read.
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include "gl_text.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,9 +165,9 @@ void GlDevice::CopyTurnedOver(GLuint from, GLuint to)
     BindRenderTarget();
 }
 
-SeamImage GlDevice::ReadWindow()
+HookFrame GlDevice::ReadWindow()
 {
-    SeamImage image;
+    HookFrame image;
     image.width = m_buffers.Width();
     image.height = m_buffers.Height();
     const std::vector<std::uint8_t> bottomFirst =

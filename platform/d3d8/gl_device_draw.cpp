@@ -1,10 +1,10 @@
 // Scenes and draws: Clear, BeginScene/EndScene, the vertex stream and DrawPrimitive.
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include "gl_report.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 
 #include <algorithm>
 
@@ -51,7 +51,7 @@ bool GlPrimitive(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum *mode, unsig
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil)
 {
-    SeamLog("Clear", {double(count), double(flags), double(color), z, double(stencil)});
+    HookCall("Clear", {double(count), double(flags), double(color), z, double(stencil)});
     const DWORD known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
     const GlBufferFormats &formats = m_setup.formats;
     if (flags == 0 || (flags & ~known) != 0)
@@ -118,7 +118,7 @@ void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
 
 HRESULT GlDevice::BeginScene()
 {
-    SeamLog("BeginScene", {});
+    HookCall("BeginScene", {});
     if (m_inScene)
         return GlRefuse(D3DERR_INVALIDCALL, "BeginScene: a scene is open already");
     m_inScene = true;
@@ -127,7 +127,7 @@ HRESULT GlDevice::BeginScene()
 
 HRESULT GlDevice::EndScene()
 {
-    SeamLog("EndScene", {});
+    HookCall("EndScene", {});
     if (!m_inScene)
         return GlRefuse(D3DERR_INVALIDCALL, "EndScene: no scene is open");
     m_inScene = false;
@@ -136,7 +136,7 @@ HRESULT GlDevice::EndScene()
 
 HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, UINT stride)
 {
-    SeamLog("SetStreamSource", {double(stream), buffer ? 1.0 : 0.0, double(stride)});
+    HookCall("SetStreamSource", {double(stream), buffer ? 1.0 : 0.0, double(stride)});
     if (stream != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "SetStreamSource: only stream 0 is supported");
     GlVertexBuffer *ours = dynamic_cast<GlVertexBuffer *>(buffer);
@@ -152,7 +152,7 @@ HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, U
 
 HRESULT GlDevice::SetVertexShader(DWORD handle)
 {
-    SeamLog("SetVertexShader", {double(handle)});
+    HookCall("SetVertexShader", {double(handle)});
     if (handle != g_fvf)
         return GlRefuse(D3DERR_INVALIDCALL, "SetVertexShader: only FVF 0x112 is supported, not " +
                                                 std::to_string(handle));
@@ -162,7 +162,7 @@ HRESULT GlDevice::SetVertexShader(DWORD handle)
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    SeamLog("DrawPrimitive", {double(type), double(startVertex), double(primitiveCount)});
+    HookCall("DrawPrimitive", {double(type), double(startVertex), double(primitiveCount)});
     if (!m_inScene)
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: outside BeginScene/EndScene");
     if (!m_stream || m_vertexShader != g_fvf)

@@ -1,12 +1,13 @@
-#include "gl_device_object.h"
-
 #include "gl_device.h"
+
 #include "gl_report.h"
 #include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "host.h"
-#include "seam_internal.h"
+#include "platform/d3d8/gl_d3dx.h"
+#include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 
 #include <algorithm>
 #include <new>
@@ -90,15 +91,12 @@ HRESULT GlDevice::Create(IDirect3D8 *owner, const GlDeviceSetup &setup, GlDevice
 HRESULT GlDevice::Start()
 {
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     m_offscreen = HostVideoOffscreen();
     m_context = HostTakeGlContext(m_setup.window);
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
                                                          "context on the window: ") +
-                                                 SDL_GetError());
+                                                 HostError());
     if (epoxy_gl_version() < 33)
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the OpenGL context is older than 3.3");
 
@@ -150,9 +148,9 @@ HRESULT GlDevice::Start()
     BindRenderTarget();
 
     if (!p.Windowed) {
-        if (!HostEnterFullScreen(m_setup.presentWindow, static_cast<int>(p.BackBufferWidth),
-                                 static_cast<int>(p.BackBufferHeight),
-                                 static_cast<int>(p.FullScreen_RefreshRateInHz), &m_modeChanged))
+        if (!WinEnterFullScreen(m_setup.presentWindow, static_cast<int>(p.BackBufferWidth),
+                                static_cast<int>(p.BackBufferHeight),
+                                static_cast<int>(p.FullScreen_RefreshRateInHz), &m_modeChanged))
             return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: full screen cannot be entered");
         m_fullScreen = true;
     }
@@ -160,14 +158,14 @@ HRESULT GlDevice::Start()
     const int interval =
         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
     // A display without swap control (Xvfb) never waits anyway: only a refused wait is news.
-    if (SDL_GL_SetSwapInterval(interval) != 0 && SDL_GL_GetSwapInterval() != interval)
+    if (!HostSetSwapInterval(interval))
         GlReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
                                           : "vertical sync cannot be switched off: ") +
-                     SDL_GetError());
+                     HostError());
 
     m_windowMatches = WindowMatchesFormats();
     int drawableWidth = 0, drawableHeight = 0;
-    HostDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
+    HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
     BeginFrame(drawableWidth, drawableHeight);
     if (m_direct) {
         // As the images are: black, and the depth buffer at its far end.
@@ -176,17 +174,15 @@ HRESULT GlDevice::Start()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    if (SeamOn()) {
-        SeamSetFrontBufferReader([this] { return ReadPresented(); });
-        g_frontReaderOwner = this;
-    }
+    HookFrontBufferReader([this] { return ReadPresented(); });
+    g_frontReaderOwner = this;
     return D3D_OK;
 }
 
 GlDevice::~GlDevice()
 {
     if (g_frontReaderOwner == this) {
-        SeamSetFrontBufferReader(nullptr);
+        HookFrontBufferReader(nullptr);
         g_frontReaderOwner = nullptr;
     }
     if (m_context) {
@@ -203,7 +199,7 @@ GlDevice::~GlDevice()
         HostParkGlContext(m_context);
     }
     if (m_fullScreen)
-        HostLeaveFullScreen(m_setup.presentWindow);
+        WinLeaveFullScreen(m_setup.presentWindow);
     GlLiveDevices().erase(this);
     m_owner->Release();
 }
@@ -217,15 +213,14 @@ ULONG GlDevice::Release()
 {
     if (--m_refs > 0)
         return m_refs;
-    SeamLog("Release", {1});
+    HookCall("Release", {1});
     delete this;
     return 0;
 }
 
 void GlDevice::MakeCurrent()
 {
-    if (SDL_GL_GetCurrentContext() != m_context)
-        SDL_GL_MakeCurrent(m_setup.window, m_context);
+    HostMakeCurrent(m_setup.window, m_context);
 }
 
 void GlDevice::Forget(GlDeviceChild *child)
@@ -252,11 +247,11 @@ void GlDevice::BindRenderTarget()
     glBindFramebuffer(GL_FRAMEBUFFER, m_direct ? 0 : m_buffers.RenderTarget());
 }
 
-SeamImage GlDevice::ReadPresented()
+HookFrame GlDevice::ReadPresented()
 {
     MakeCurrent();
     MaterialiseFront();
-    SeamImage image;
+    HookFrame image;
     image.width = m_buffers.Width();
     image.height = m_buffers.Height();
     image.rgba = m_buffers.ReadFront(image.width, image.height);

@@ -1,9 +1,9 @@
 // The states the scene sets: render states, stage 0, transforms, material, light, texture.
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include "gl_report.h"
 #include "gl_texture.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void GlDevice::ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value)
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    SeamLog("SetRenderState", {double(state), double(value)});
+    HookCall("SetRenderState", {double(state), double(value)});
     if (!ValidRenderStateValue(state, value))
         return GlRefuse(D3DERR_INVALIDCALL, "SetRenderState: state " + std::to_string(state) +
                                                 " with value " + std::to_string(value) +
@@ -120,7 +120,7 @@ HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD *value)
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    SeamLog("SetTextureStageState", {double(stage), double(type), double(value)});
+    HookCall("SetTextureStageState", {double(stage), double(type), double(value)});
     const std::string what = "SetTextureStageState: stage " + std::to_string(stage) + " type " +
                              std::to_string(type) + " value " + std::to_string(value) +
                              " is not supported";
@@ -165,7 +165,7 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *mat
 {
     if (!matrix)
         return GlRefuse(D3DERR_INVALIDCALL, "SetTransform: no matrix");
-    SeamLogMatrix("SetTransform", state, &matrix->m[0][0]);
+    HookCallMatrix("SetTransform", state, &matrix->m[0][0]);
     switch (state) {
     case D3DTS_WORLD:
         m_world = *matrix;
@@ -208,10 +208,10 @@ HRESULT GlDevice::SetMaterial(const D3DMATERIAL8 *material)
     if (!material)
         return GlRefuse(D3DERR_INVALIDCALL, "SetMaterial: no material");
     const D3DMATERIAL8 &m = *material;
-    SeamLog("SetMaterial",
-            {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g,
-             m.Ambient.b, m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a,
-             m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a, m.Power});
+    HookCall("SetMaterial",
+             {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g,
+              m.Ambient.b, m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a,
+              m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a, m.Power});
     m_pipeline.SetMaterial(m);
     return D3D_OK;
 }
@@ -221,13 +221,13 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8 *light)
     if (!light)
         return GlRefuse(D3DERR_INVALIDCALL, "SetLight: no light");
     const D3DLIGHT8 &l = *light;
-    SeamLog("SetLight",
-            {double(index), double(l.Type), l.Diffuse.r,    l.Diffuse.g,    l.Diffuse.b,
-             l.Diffuse.a,   l.Specular.r,   l.Specular.g,   l.Specular.b,   l.Specular.a,
-             l.Ambient.r,   l.Ambient.g,    l.Ambient.b,    l.Ambient.a,    l.Position.x,
-             l.Position.y,  l.Position.z,   l.Direction.x,  l.Direction.y,  l.Direction.z,
-             l.Range,       l.Falloff,      l.Attenuation0, l.Attenuation1, l.Attenuation2,
-             l.Theta,       l.Phi});
+    HookCall("SetLight",
+             {double(index), double(l.Type), l.Diffuse.r,    l.Diffuse.g,    l.Diffuse.b,
+              l.Diffuse.a,   l.Specular.r,   l.Specular.g,   l.Specular.b,   l.Specular.a,
+              l.Ambient.r,   l.Ambient.g,    l.Ambient.b,    l.Ambient.a,    l.Position.x,
+              l.Position.y,  l.Position.z,   l.Direction.x,  l.Direction.y,  l.Direction.z,
+              l.Range,       l.Falloff,      l.Attenuation0, l.Attenuation1, l.Attenuation2,
+              l.Theta,       l.Phi});
     if (index != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "SetLight: only light 0 is supported");
     if (l.Type != D3DLIGHT_DIRECTIONAL)
@@ -240,7 +240,7 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8 *light)
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable)
 {
-    SeamLog("LightEnable", {double(index), double(enable)});
+    HookCall("LightEnable", {double(index), double(enable)});
     if (index != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "LightEnable: only light 0 is supported");
     m_pipeline.SetLightOn(enable != FALSE);
@@ -249,7 +249,7 @@ HRESULT GlDevice::LightEnable(DWORD index, BOOL enable)
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8 *texture)
 {
-    SeamLog("SetTexture", {double(stage), texture ? 1.0 : 0.0});
+    HookCall("SetTexture", {double(stage), texture ? 1.0 : 0.0});
     if (stage != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "SetTexture: only stage 0 is supported");
     GlTexture *ours = dynamic_cast<GlTexture *>(texture);

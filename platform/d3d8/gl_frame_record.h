@@ -3,8 +3,8 @@
 // the front buffer is wanted the frame is drawn once more, step by step, into an image.
 #pragma once
 
-#include "gl_device.h"
 #include "gl_pipeline.h"
+#include "platform/d3d8/gl_d3dx.h"
 
 #include <epoxy/gl.h>
 

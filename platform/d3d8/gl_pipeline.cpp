@@ -1,6 +1,6 @@
 #include "gl_pipeline.h"
 
-#include "bench_frames.h"
+#include "platform/hooks/hooks.h"
 
 #include "gl_shader.h"
 
@@ -198,7 +198,7 @@ bool GlPipeline::Select(unsigned key, std::string *why)
         glUniform1i(glGetUniformLocation(made.name, "u_texture"), 0);
         m_have.program = static_cast<int>(made.name);
         found = m_programs.emplace(key, made).first;
-        BenchPhase("shader");
+        HookPhase("shader");
     }
     m_program = &found->second;
     m_programKey = key;

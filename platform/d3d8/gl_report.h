@@ -2,7 +2,7 @@
 // without flooding the terminal from a per-frame call.
 #pragma once
 
-#include "d3d8.h"
+#include "platform/d3d8.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "gl_text.h"
 
-#include "gl_device_object.h"
+#include "gl_device.h"
 #include "gl_report.h"
 #include "gl_shader.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "gl_device.h"
-#include "gl_device_object.h"
+#include "platform/d3d8/gl_d3dx.h"
 
 #include <vector>
 

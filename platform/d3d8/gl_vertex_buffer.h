@@ -1,7 +1,7 @@
 // A vertex buffer: a GL buffer with a CPU copy that Lock hands out and Unlock uploads.
 #pragma once
 
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // GDI font handles: a record of the description, opened only when a D3DX font is made from it.
-#include "d3dx8.h"
 #include "font_description.h"
 #include "font_report.h"
+#include "platform/d3dx8.h"
 
 #include <cstring>
 #include <unordered_set>
