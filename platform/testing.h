@@ -73,6 +73,9 @@ int SeamFramesPresented();
 void SeamKeepPresentedFrames(bool keep);   // read every presented frame back (slow); default off
 const SeamImage &SeamLastPresentedFrame(); // empty unless kept
 SeamImage SeamReadFrontBuffer();           // the frame presented last, at the back buffer's size
+// A frame drawn into the window is copied out of it at every Present instead of kept as its record
+// (and drawn again when the front buffer is read); default off.
+void SeamCopyFrontBufferAtPresent(bool copy);
 
 // The desktop mode the host reports while the seam is on (default 1024 x 768, 32 bits).
 void SeamSetDesktopMode(int width, int height, int bitsPerPixel);

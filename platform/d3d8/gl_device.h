@@ -5,8 +5,8 @@
 // the gl_device_*.cpp files by concern (life, states, drawing, presentation).
 #pragma once
 
-#include "gl_frame_record.h"
 #include "gl_framebuffers.h"
+#include "gl_front_buffer.h"
 #include "gl_pipeline.h"
 #include "gl_present_pass.h"
 #include "platform/d3d8.h"
@@ -89,36 +89,25 @@ class GlDevice final : public IDirect3DDevice8 {
     // The GL framebuffer the scene draws into, bound again after anything that rebinds.
     void BindRenderTarget();
     // Whether that framebuffer holds its rows top first (an image) or bottom first (the window).
-    bool TopFirst() const { return !m_direct; }
+    bool TopFirst() const { return !m_front.IntoWindow(); }
     HRESULT DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
                      const RECT &clip);
-    // Before the contents of a resource that draws read change.
-    void BeforeResourceChange(GlResource kind, GLuint name);
-    // Deletes a vertex buffer or texture now, or once no recorded frame draws from it.
-    void DeleteResource(GlResource kind, GLuint name);
+    // A vertex buffer, texture or glyph atlas that draws read is about to change, or goes: the
+    // front buffer's one rule for all three (see gl_front_buffer.h).
+    void BeforeResourceChange(GlResource kind, GLuint name) { m_front.BeforeChange(kind, name); }
+    void DeleteResource(GlResource kind, GLuint name) { m_front.Delete(kind, name); }
 
   private:
     GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup);
     ~GlDevice() override;
     HRESULT Start();
 
+    // The front buffer draws records again with the device's own clear, states and text.
+    friend class GlFrontBuffer;
+
     HookFrame ReadPresented();
     void ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
                   DWORD stencil, bool topFirst);
-    HookFrame ReadWindow();
-    bool WindowMatchesFormats();
-    // Whether the next frame can be drawn straight into the window of drawable size w x h.
-    bool DirectFits(int drawableWidth, int drawableHeight) const;
-    void BeginFrame(int drawableWidth, int drawableHeight);
-    // Deletes the doomed resources that no record reads any more (all of them with force).
-    void DeleteUnread(bool force);
-    // Draws the recorded frame into the framebuffer bound, as it was drawn into the window (rows
-    // bottom first) or for an image (top first).
-    void Replay(const GlFrameRecord &record, bool topFirst);
-    // Makes the front image hold the frame shown last, if only its record does.
-    void MaterialiseFront();
-    // Copies framebuffer from (0: the window's back buffer) into to, turned upside down.
-    void CopyTurnedOver(GLuint from, GLuint to);
     bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
     void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
 
@@ -128,19 +117,13 @@ class GlDevice final : public IDirect3DDevice8 {
     HostGlContext *m_context = nullptr;
     bool m_fullScreen = false;
     bool m_modeChanged = false;
-    bool m_offscreen = false;     // on SDL's offscreen driver
-    bool m_windowMatches = false; // the window's buffers have the back buffer's formats
-    bool m_direct = false;        // this frame is drawn into the window
-    bool m_frontPending = false;  // the front buffer is m_shown, not yet drawn into its image
-    bool m_frontRead = false;     // GetFrontBuffer was called during this frame
-    GlFrameRecord m_recording;
-    GlFrameRecord m_shown;
-    std::vector<std::pair<GlResource, GLuint>> m_doomed; // deleted by DeleteUnread
+    bool m_offscreen = false; // on SDL's offscreen driver
 
     int m_maxTextureSize = 0;
     GlFramebuffers m_buffers;
     GlPipeline m_pipeline;
     GlPresentPass m_present;
+    GlFrontBuffer m_front{*this};
     std::unique_ptr<GlTextRenderer> m_text;
     std::set<GlDeviceChild *> m_children;
 

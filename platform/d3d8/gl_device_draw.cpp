@@ -2,6 +2,7 @@
 #include "gl_device.h"
 
 #include "gl_report.h"
+#include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
 #include "platform/hooks/hooks.h"
@@ -66,8 +67,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         return GlRefuse(D3DERR_INVALIDCALL, "Clear: depth outside 0..1");
 
     MakeCurrent();
-    if (m_direct)
-        m_recording.AddClear(flags, color, z, stencil, count, rects);
+    m_front.Cleared(flags, color, z, stencil, count, rects);
     ClearNow(count, rects, flags, color, z, stencil, TopFirst());
     return D3D_OK;
 }
@@ -188,9 +188,18 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "DrawPrimitive: " + why);
     const GLint first = static_cast<GLint>(startVertex);
     const GLsizei count = static_cast<GLsizei>(vertices);
-    if (m_direct)
-        m_recording.AddDraw(m_pipeline, m_stream->Name(), m_streamStride, texture, mode, first,
-                            count);
+    m_front.Drew(m_pipeline, m_stream->Name(), m_streamStride, texture, mode, first, count);
     glDrawArrays(mode, first, count);
     return D3D_OK;
+}
+
+HRESULT GlDevice::DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
+                           const RECT &clip)
+{
+    const HRESULT result = Text().Draw(atlas, quads, count, color, clip, m_buffers.Width(),
+                                       m_buffers.Height(), TopFirst());
+    if (result == D3D_OK && count > 0)
+        m_front.Texted(atlas, quads, count, color, clip);
+    m_pipeline.ForgetGlState();
+    return result;
 }

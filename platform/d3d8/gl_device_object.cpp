@@ -57,6 +57,11 @@ int GlMaxTextureSize(IDirect3DDevice8 *device)
     return GlIsDevice(device) ? static_cast<GlDevice *>(device)->MaxTextureSize() : 0;
 }
 
+bool GlDrawsIntoWindow(IDirect3DDevice8 *device)
+{
+    return GlIsDevice(device) && !static_cast<GlDevice *>(device)->TopFirst();
+}
+
 GlDevice::GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup)
     : m_owner(owner), m_setup(setup),
       m_zEnable(setup.parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE),
@@ -163,11 +168,11 @@ HRESULT GlDevice::Start()
                                           : "vertical sync cannot be switched off: ") +
                      HostError());
 
-    m_windowMatches = WindowMatchesFormats();
+    m_front.Start();
     int drawableWidth = 0, drawableHeight = 0;
     HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
-    BeginFrame(drawableWidth, drawableHeight);
-    if (m_direct) {
+    m_front.BeginFrame(drawableWidth, drawableHeight);
+    if (m_front.IntoWindow()) {
         // As the images are: black, and the depth buffer at its far end.
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
@@ -190,7 +195,7 @@ GlDevice::~GlDevice()
         for (GlDeviceChild *child : m_children)
             child->Orphan();
         m_children.clear();
-        DeleteUnread(true);
+        m_front.DeleteAll();
         if (m_text)
             m_text->Destroy();
         m_present.Destroy();
@@ -244,13 +249,13 @@ GlTextRenderer &GlDevice::Text()
 
 void GlDevice::BindRenderTarget()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_direct ? 0 : m_buffers.RenderTarget());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_front.IntoWindow() ? 0 : m_buffers.RenderTarget());
 }
 
 HookFrame GlDevice::ReadPresented()
 {
     MakeCurrent();
-    MaterialiseFront();
+    m_front.Materialise();
     HookFrame image;
     image.width = m_buffers.Width();
     image.height = m_buffers.Height();

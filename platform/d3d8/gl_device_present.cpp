@@ -24,40 +24,23 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
     MakeCurrent();
     int drawableWidth = 0, drawableHeight = 0;
     HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
-    if (m_direct) {
-        const bool replayable = m_recording.Replayable(m_setup.formats.depth != 0);
-        if (DirectFits(drawableWidth, drawableHeight)) {
+    if (m_front.IntoWindow()) {
+        if (m_front.Fits(drawableWidth, drawableHeight)) {
             HookFrame shown;
             if (HookKeepsFrames())
-                shown = ReadWindow();
-            // The front buffer is this frame: kept as its record where that is enough, which
-            // costs nothing per frame, and copied out of the window where it is not. While the
-            // front buffer is read frame after frame (F12 held), the copy is the cheaper.
-            if (replayable && !m_frontRead) {
-                std::swap(m_shown, m_recording);
-                m_frontPending = true;
-            } else {
-                CopyTurnedOver(0, m_buffers.FrontImage());
-                m_frontPending = false;
-            }
-            m_frontRead = false;
+                shown = m_front.ReadWindow();
+            m_front.Shown();
             // The offscreen driver's swap does not flush: the next frame's clear would drop this.
             if (m_offscreen)
                 glFlush();
             HostSwapWindow(m_setup.window);
-            BeginFrame(drawableWidth, drawableHeight);
+            m_front.BeginFrame(drawableWidth, drawableHeight);
             HookPresented(m_setup.presentWindow, [&shown] { return shown; });
             return D3D_OK;
         }
         // The window changed size during the frame: the frame goes into the back image and is
         // shown from there, scaled.
-        m_frontPending = false;
-        if (replayable) {
-            glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.BackImage());
-            Replay(m_recording, true);
-        } else {
-            CopyTurnedOver(0, m_buffers.BackImage());
-        }
+        m_front.IntoBackImage();
     }
     m_buffers.ResolveBack();
     const int width = m_buffers.Width();
@@ -99,7 +82,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
     }
     HostSwapWindow(m_setup.window);
     m_buffers.Swap();
-    BeginFrame(drawableWidth, drawableHeight);
+    m_front.BeginFrame(drawableWidth, drawableHeight);
     HookPresented(m_setup.presentWindow, [this] { return ReadPresented(); });
     return D3D_OK;
 }
@@ -168,8 +151,8 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
     MakeCurrent();
-    MaterialiseFront();
-    m_frontRead = true;
+    m_front.Materialise();
+    m_front.Read();
     const std::vector<std::uint8_t> bgra = m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
     BindRenderTarget();
     const int first = std::max(0, -left);

@@ -248,9 +248,7 @@ void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas)
 {
     GlDevice *owner = GlTextDevice(device, "GlDestroyCoverageAtlas");
     if (owner) {
-        owner->BeforeResourceChange(GlResource::kAtlas, atlas);
-        owner->Text().DestroyAtlas(atlas);
-        owner->Pipeline().ForgetGlState();
+        owner->DeleteResource(GlResource::kAtlas, atlas);
     }
 }
 

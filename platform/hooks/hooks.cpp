@@ -75,6 +75,10 @@ bool PlatformHooks::KeepsFrames()
     return false;
 }
 void PlatformHooks::Presented(HWND, const std::function<HookFrame()> &) {}
+bool PlatformHooks::CopyFrontAtPresent()
+{
+    return false;
+}
 void PlatformHooks::FrontBufferReader(const std::function<HookFrame()> &) {}
 void PlatformHooks::Phase(const char *) {}
 
@@ -157,6 +161,11 @@ bool HookKeepsFrames()
 void HookPresented(HWND window, const std::function<HookFrame()> &read)
 {
     TellAll([&](PlatformHooks &h) { h.Presented(window, read); });
+}
+
+bool HookCopyFrontAtPresent()
+{
+    return FirstAnswer([](PlatformHooks &h) { return h.CopyFrontAtPresent(); });
 }
 
 void HookFrontBufferReader(const std::function<HookFrame()> &read)

@@ -1,8 +1,9 @@
 // Hooks: what tests and benchmarks see and steer from inside the platform (clocks, fault points,
-// the device call log, scripted input, message-box answers, the desktop mode, presented frames,
-// start-up steps). A normal run installs none; then each call below tests an empty list and does
-// nothing else. The test seam (platform/seam/) and the benchmark hook (platform/bench/) install
-// themselves; the platform's other parts only call the Hook* functions.
+// the device call log, scripted input, message-box answers, the desktop mode, presented frames
+// and how the front buffer is kept, start-up steps). A normal run installs none; then each call
+// below tests an empty list and does nothing else. The test seam (platform/seam/) and the benchmark
+// hook (platform/bench/) install themselves; the platform's other parts only call the Hook*
+// functions.
 #pragma once
 
 #include "platform/win32.h"
@@ -53,6 +54,9 @@ class PlatformHooks {
     // its swap does so only then.
     virtual bool KeepsFrames();
     virtual void Presented(HWND window, const std::function<HookFrame()> &read);
+    // True to have a frame drawn into the window copied out of it at Present, never kept as its
+    // record to draw again when the front buffer is read.
+    virtual bool CopyFrontAtPresent();
     // The live device's front buffer, or no reader when it goes.
     virtual void FrontBufferReader(const std::function<HookFrame()> &read);
 
@@ -81,5 +85,6 @@ bool HookMessageBoxAnswer(HWND owner, const char *text, const char *caption, UIN
 bool HookDesktopMode(int *width, int *height, int *bitsPerPixel);
 bool HookKeepsFrames();
 void HookPresented(HWND window, const std::function<HookFrame()> &read);
+bool HookCopyFrontAtPresent();
 void HookFrontBufferReader(const std::function<HookFrame()> &read);
 void HookPhase(const char *name);

@@ -36,6 +36,7 @@ struct SeamState {
     std::vector<SeamCall> log;
     int framesPresented = 0;
     bool keepFrames = false;
+    bool copyFront = false;
     SeamImage lastFrame;
     std::function<HookFrame()> frontReader;
     int desktopWidth = 1024;
@@ -163,6 +164,8 @@ class SeamHooks final : public PlatformHooks {
             s.presentHook(s.framesPresented);
     }
 
+    bool CopyFrontAtPresent() override { return Seam().copyFront; }
+
     void FrontBufferReader(const std::function<HookFrame()> &read) override
     {
         Seam().frontReader = read;
@@ -276,6 +279,11 @@ void SeamKeepPresentedFrames(bool keep)
 const SeamImage &SeamLastPresentedFrame()
 {
     return Seam().lastFrame;
+}
+
+void SeamCopyFrontBufferAtPresent(bool copy)
+{
+    Seam().copyFront = copy;
 }
 
 SeamImage SeamReadFrontBuffer()
