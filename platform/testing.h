@@ -1,5 +1,7 @@
 // The test seam: lets a test run the whole program in-process and headless, through the real
-// window procedure, device and frame. Inert until SeamEnable(); the shipped program never calls it.
+// window procedure, device and frame. Inert until SeamEnable(), which installs it as the
+// platform's hooks (platform/hooks/hooks.h); the shipped program never calls it, and only the
+// tests and platform/seam/ include this header.
 //
 // Supports: scripted messages delivered when a number of frames have been presented; a hook after
 // every Present; relative pointer motion; a virtual performance counter and millisecond clock

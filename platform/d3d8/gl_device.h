@@ -1,8 +1,9 @@
-// The device object: one GL 3.3 core context on the device window, the back and front buffers,
-// the emulated fixed-function pipeline, and the resources made on it. A frame that the window
-// shows at its own size is drawn straight into the window and recorded; otherwise it is drawn into
-// the back image and put into the window by Present. Its methods are spread over
-// the gl_device_*.cpp files by concern (life, states, drawing, presentation).
+// The device object: one GL 3.3 core context (the host's) on the device window, the back and
+// front buffers, the emulated fixed-function pipeline, and the resources made on it. Whether a
+// frame is drawn straight into the window or into the back image, and how the front buffer is
+// kept, is GlFrontBuffer's (gl_front_buffer.h). The device reaches the window system only through
+// platform/host/host.h, and tests and benchmarks only through platform/hooks/hooks.h. Its methods
+// are spread over the gl_device_*.cpp files by concern (life, states, drawing, presentation).
 #pragma once
 
 #include "gl_framebuffers.h"
@@ -63,7 +64,6 @@ class GlDevice final : public IDirect3DDevice8 {
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override;
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) override;
     HRESULT SetMaterial(const D3DMATERIAL8 *material) override;
     HRESULT SetLight(DWORD index, const D3DLIGHT8 *light) override;
     HRESULT LightEnable(DWORD index, BOOL enable) override;
@@ -128,10 +128,8 @@ class GlDevice final : public IDirect3DDevice8 {
     std::set<GlDeviceChild *> m_children;
 
     // Direct3D's view of the states, as GetRenderState reports them.
+    // The stage states and transforms live only in the pipeline's state.
     DWORD m_zEnable, m_fillMode, m_shadeMode, m_zWrite, m_cullMode, m_zFunc, m_lighting, m_ambient;
-    DWORD m_colorOp = D3DTOP_MODULATE, m_colorArg1 = D3DTA_TEXTURE, m_colorArg2 = D3DTA_CURRENT;
-    DWORD m_minFilter = D3DTEXF_POINT, m_magFilter = D3DTEXF_POINT, m_mipFilter = D3DTEXF_NONE;
-    D3DMATRIX m_world, m_view, m_projection;
 
     bool m_inScene = false;
     GlVertexBuffer *m_stream = nullptr;

@@ -11,8 +11,8 @@
 
 namespace {
 
-const DWORD g_fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
-const UINT g_fvfSize = 32;
+const DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+const UINT kFvfSize = 32;
 
 // GL's primitive and the number of vertices primitiveCount of them take; false if unknown.
 bool GlPrimitive(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum *mode, unsigned long long *n)
@@ -142,7 +142,7 @@ HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, U
     GlVertexBuffer *ours = dynamic_cast<GlVertexBuffer *>(buffer);
     if (buffer && (!ours || !ours->BelongsTo(this)))
         return GlRefuse(D3DERR_INVALIDCALL, "SetStreamSource: not a vertex buffer of this device");
-    if (buffer && stride < g_fvfSize)
+    if (buffer && stride < kFvfSize)
         return GlRefuse(D3DERR_INVALIDCALL, "SetStreamSource: stride " + std::to_string(stride) +
                                                 " is shorter than a vertex");
     m_stream = ours;
@@ -153,7 +153,7 @@ HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, U
 HRESULT GlDevice::SetVertexShader(DWORD handle)
 {
     HookCall("SetVertexShader", {double(handle)});
-    if (handle != g_fvf)
+    if (handle != kFvf)
         return GlRefuse(D3DERR_INVALIDCALL, "SetVertexShader: only FVF 0x112 is supported, not " +
                                                 std::to_string(handle));
     m_vertexShader = handle;
@@ -165,7 +165,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     HookCall("DrawPrimitive", {double(type), double(startVertex), double(primitiveCount)});
     if (!m_inScene)
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: outside BeginScene/EndScene");
-    if (!m_stream || m_vertexShader != g_fvf)
+    if (!m_stream || m_vertexShader != kFvf)
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: no stream source or vertex shader");
     if (m_stream->Locked())
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: the vertex buffer is locked");
@@ -177,7 +177,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     if (primitiveCount == 0)
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: no primitives");
     const unsigned long long end =
-        (static_cast<unsigned long long>(startVertex) + vertices - 1) * m_streamStride + g_fvfSize;
+        (static_cast<unsigned long long>(startVertex) + vertices - 1) * m_streamStride + kFvfSize;
     if (end > m_stream->Length())
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: vertices beyond the buffer");
 

@@ -23,14 +23,6 @@ std::set<const IDirect3DDevice8 *> &GlLiveDevices()
 
 const GlDevice *g_frontReaderOwner = nullptr;
 
-D3DMATRIX GlIdentityMatrix()
-{
-    D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
-}
-
 // The sample counts the driver lists for a renderbuffer format, when it can say.
 bool GlFormatOffersSamples(GLenum format, int samples)
 {
@@ -66,8 +58,7 @@ GlDevice::GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup)
     : m_owner(owner), m_setup(setup),
       m_zEnable(setup.parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE),
       m_fillMode(D3DFILL_SOLID), m_shadeMode(D3DSHADE_GOURAUD), m_zWrite(TRUE),
-      m_cullMode(D3DCULL_CCW), m_zFunc(D3DCMP_LESSEQUAL), m_lighting(TRUE), m_ambient(0),
-      m_world(GlIdentityMatrix()), m_view(GlIdentityMatrix()), m_projection(GlIdentityMatrix())
+      m_cullMode(D3DCULL_CCW), m_zFunc(D3DCMP_LESSEQUAL), m_lighting(TRUE), m_ambient(0)
 {
     m_owner->AddRef();
     GlLiveDevices().insert(this);
@@ -164,9 +155,9 @@ HRESULT GlDevice::Start()
         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
     // A display without swap control (Xvfb) never waits anyway: only a refused wait is news.
     if (!HostSetSwapInterval(interval))
-        GlReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
-                                          : "vertical sync cannot be switched off: ") +
-                     HostError());
+        WinReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
+                                           : "vertical sync cannot be switched off: ") +
+                      HostError());
 
     m_front.Start();
     int drawableWidth = 0, drawableHeight = 0;

@@ -121,43 +121,51 @@ HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD *value)
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
     HookCall("SetTextureStageState", {double(stage), double(type), double(value)});
-    const std::string what = "SetTextureStageState: stage " + std::to_string(stage) + " type " +
-                             std::to_string(type) + " value " + std::to_string(value) +
-                             " is not supported";
+    // The message is made only for a refusal: the scene sets these states every frame.
+    auto refuse = [&] {
+        return GlRefuse(D3DERR_INVALIDCALL, "SetTextureStageState: stage " + std::to_string(stage) +
+                                                " type " + std::to_string(type) + " value " +
+                                                std::to_string(value) + " is not supported");
+    };
     if (stage != 0)
-        return GlRefuse(D3DERR_INVALIDCALL, what);
+        return refuse();
+    const GlPipeline::State &current = m_pipeline.Current();
+    struct {
+        DWORD colorOp, arg1, arg2, minFilter, magFilter, mipFilter;
+    } now = {current.colorOp,   current.arg1,      current.arg2,
+             current.minFilter, current.magFilter, current.mipFilter};
     switch (type) {
     case D3DTSS_COLOROP:
         if (value < D3DTOP_DISABLE || value > D3DTOP_MODULATE)
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_colorOp = value;
+            return refuse();
+        now.colorOp = value;
         break;
     case D3DTSS_COLORARG1:
         if (!GlKnownArgument(value))
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_colorArg1 = value;
+            return refuse();
+        now.arg1 = value;
         break;
     case D3DTSS_COLORARG2:
         if (!GlKnownArgument(value))
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_colorArg2 = value;
+            return refuse();
+        now.arg2 = value;
         break;
     case D3DTSS_MINFILTER:
     case D3DTSS_MAGFILTER:
         if (value != D3DTEXF_POINT && value != D3DTEXF_LINEAR)
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        (type == D3DTSS_MINFILTER ? m_minFilter : m_magFilter) = value;
+            return refuse();
+        (type == D3DTSS_MINFILTER ? now.minFilter : now.magFilter) = value;
         break;
     case D3DTSS_MIPFILTER:
         if (value > D3DTEXF_LINEAR)
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_mipFilter = value;
+            return refuse();
+        now.mipFilter = value;
         break;
     default:
-        return GlRefuse(D3DERR_INVALIDCALL, what);
+        return refuse();
     }
-    m_pipeline.SetColorOp(m_colorOp, m_colorArg1, m_colorArg2);
-    m_pipeline.SetFilters(m_minFilter, m_magFilter, m_mipFilter);
+    m_pipeline.SetColorOp(now.colorOp, now.arg1, now.arg2);
+    m_pipeline.SetFilters(now.minFilter, now.magFilter, now.mipFilter);
     return D3D_OK;
 }
 
@@ -166,41 +174,11 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *mat
     if (!matrix)
         return GlRefuse(D3DERR_INVALIDCALL, "SetTransform: no matrix");
     HookCallMatrix("SetTransform", state, &matrix->m[0][0]);
-    switch (state) {
-    case D3DTS_WORLD:
-        m_world = *matrix;
-        break;
-    case D3DTS_VIEW:
-        m_view = *matrix;
-        break;
-    case D3DTS_PROJECTION:
-        m_projection = *matrix;
-        break;
-    default:
+    if (state != D3DTS_WORLD && state != D3DTS_VIEW && state != D3DTS_PROJECTION)
         return GlRefuse(D3DERR_INVALIDCALL,
                         "SetTransform: transform " + std::to_string(state) + " is not supported");
-    }
     m_pipeline.SetTransform(state, *matrix);
     return D3D_OK;
-}
-
-HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix)
-{
-    if (!matrix)
-        return GlRefuse(D3DERR_INVALIDCALL, "GetTransform: no place for the matrix");
-    switch (state) {
-    case D3DTS_WORLD:
-        *matrix = m_world;
-        return D3D_OK;
-    case D3DTS_VIEW:
-        *matrix = m_view;
-        return D3D_OK;
-    case D3DTS_PROJECTION:
-        *matrix = m_projection;
-        return D3D_OK;
-    }
-    return GlRefuse(D3DERR_INVALIDCALL,
-                    "GetTransform: transform " + std::to_string(state) + " is not supported");
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8 *material)

@@ -11,7 +11,7 @@
 
 namespace {
 
-const UINT g_mostBackBuffers = 3;
+const UINT kMostBackBuffers = 3;
 
 bool GlColorFormat(D3DFORMAT format, GLenum *color)
 {
@@ -75,8 +75,8 @@ D3DDISPLAYMODE GlDesktopMode()
 IDirect3D8 *WINAPI Direct3DCreate8(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION) {
-        GlReportOnce("Direct3DCreate8: SDK version " + GlNumber(sdkVersion) + " is not " +
-                     GlNumber(D3D_SDK_VERSION));
+        WinReportOnce("Direct3DCreate8: SDK version " + GlNumber(sdkVersion) + " is not " +
+                      GlNumber(D3D_SDK_VERSION));
         return nullptr;
     }
     if (HookFail("Direct3DCreate8"))
@@ -179,7 +179,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: depth format " +
                                                  GlNumber(p.AutoDepthStencilFormat) +
                                                  " is not supported");
-    if (p.BackBufferCount > g_mostBackBuffers)
+    if (p.BackBufferCount > kMostBackBuffers)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateDevice: more than 3 back buffers");
     if (p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY)
         return GlRefuse(D3DERR_INVALIDCALL,

@@ -10,7 +10,7 @@
 
 namespace {
 
-const UINT g_largestSurface = 16384;
+const UINT kLargestSurface = 16384;
 
 } // namespace
 
@@ -22,7 +22,7 @@ HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSu
     if (format != D3DFMT_A8R8G8B8)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateImageSurface: only A8R8G8B8 is supported, not " +
                                                 std::to_string(format));
-    if (width == 0 || height == 0 || width > g_largestSurface || height > g_largestSurface)
+    if (width == 0 || height == 0 || width > kLargestSurface || height > kLargestSurface)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateImageSurface: impossible size " +
                                                 std::to_string(width) + " x " +
                                                 std::to_string(height));

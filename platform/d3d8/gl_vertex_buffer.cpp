@@ -7,8 +7,8 @@
 
 namespace {
 
-const DWORD g_usageWriteOnly = 0x8;
-const DWORD g_usageDynamic = 0x200;
+const DWORD kUsageWriteOnly = 0x8;
+const DWORD kUsageDynamic = 0x200;
 
 } // namespace
 
@@ -26,7 +26,7 @@ HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD
         return GlRefuse(D3DERR_INVALIDCALL,
                         "CreateVertexBuffer: only FVF 0x112 is supported, not " +
                             std::to_string(fvf));
-    if ((usage & ~(g_usageWriteOnly | g_usageDynamic)) != 0)
+    if ((usage & ~(kUsageWriteOnly | kUsageDynamic)) != 0)
         return GlRefuse(D3DERR_INVALIDCALL,
                         "CreateVertexBuffer: unsupported usage " + std::to_string(usage));
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)

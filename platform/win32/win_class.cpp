@@ -1,5 +1,6 @@
 // Window classes: registered per module instance, names compared without regard to case.
 #include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
 #include <list>

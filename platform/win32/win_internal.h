@@ -87,6 +87,3 @@ POINT WinCursorLast();
 // Icons
 std::vector<std::uint32_t> WinDrawPlanet(int size);
 void WinApplyIcon(HostWindow *window, HICON icon);
-
-// Says once per distinct text why a call outside the contract failed.
-void WinReportOnce(const std::string &text);

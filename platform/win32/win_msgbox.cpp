@@ -1,6 +1,7 @@
 // Message boxes: always on standard error, so a terminal user sees why the program ended; a real
 // dialog where one can be shown; answered by a hook where one is installed.
 #include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
 #include "platform/host/host.h"

@@ -1,5 +1,6 @@
 // Style, place, size and visibility of a window, with the messages these changes send.
 #include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_frame.h"
 #include "win_internal.h"
 

@@ -1,6 +1,7 @@
 // The thread's message queue: posted messages in order, refilled from the host's events and the
 // test script only when empty, and WM_QUIT once nothing posted is left.
 #include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
 #include "platform/host/host.h"

@@ -1,4 +1,5 @@
 // The module's resources (only icon 101, the program's planet) and the stock icons and cursor.
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
 #include "platform/host/host.h"
