@@ -4,10 +4,13 @@
 
 namespace {
 
+// Installed only once the program runs (SeamEnable, BenchInstall), never during static start-up,
+// so a plain global serves; the calls then test it without a guard.
+std::vector<PlatformHooks *> g_installed;
+
 std::vector<PlatformHooks *> &Installed()
 {
-    static std::vector<PlatformHooks *> hooks;
-    return hooks;
+    return g_installed;
 }
 
 // The first hook's answer to a query.
