@@ -46,10 +46,12 @@ texture_linked_to() {
 home=$work/home
 data=$home/.local/share/quorvane/data
 
+# An install may ship its files read-only; the user's copy of the settings is theirs to edit.
+chmod a-w "$work/inst/share/quorvane/data/init.txt"
 launch "$home"
 ran "first run"
 cmp -s "$work/inst/share/quorvane/data/init.txt" "$data/init.txt" || fail "first run: the settings were not copied"
-[ -w "$data/init.txt" ] || fail "first run: the copied settings cannot be edited"
+[[ $(stat -c %A "$data/init.txt") == ?rw* ]] || fail "first run: the copied settings cannot be edited"
 texture_linked_to "$work/inst" || fail "first run: the texture is not linked to the install's"
 ! asked || fail "first run: the shipped settings were not read"
 ! grep -v '^frames ' err || fail "first run: unexpected messages"

@@ -14,7 +14,8 @@ install_run() {
     unset XDG_DATA_HOME
     e2e_start
     export HOME=$saved_home
-    e2e_window >/dev/null
+    local window
+    window=$(e2e_window) || e2e_fail "$name: the window did not appear"
     local shot=$home/.local/share/quorvane/screen000.bmp
     e2e_press F12 0.5
     e2e_until 10 test -s "$shot" || e2e_fail "$name: F12 wrote no $shot"
