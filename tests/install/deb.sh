@@ -23,14 +23,19 @@ owner() {
     local file
     file=$(readlink -f "$1")
     { dpkg -S "$file" 2>/dev/null || dpkg -S "${file#/usr}" 2>/dev/null || dpkg -S "$1" 2>/dev/null; } |
-        head -n 1 | cut -d: -f1
+        awk -F: 'NR == 1 {print $1}'
 }
 depends=", $(dpkg-deb -f "$deb" Depends),"
+# The libraries the program links, where the dynamic linker finds them, and the GL libraries
+# that libepoxy and SDL open at run time, from the same folder.
+ldd "$QV_EXE" >"$pkg/ldd"
 libraries=$(readelf -d "$QV_EXE" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+libdir=
 for lib in $libraries libGL.so.1 libEGL.so.1; do
-    path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|x32|64bit|AArch64/ {print $NF; exit}')
-    [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
-    [ -n "$path" ] || e2e_fail "$lib is not installed here"
+    path=$(awk -v l="$lib" '$1 == l && $2 == "=>" {print $3}' "$pkg/ldd")
+    [ -n "$path" ] && libdir=${path%/*}
+    [ -n "$path" ] || path=$libdir/$lib
+    [ -e "$path" ] || e2e_fail "$lib is not installed here ($path)"
     package=$(owner "$path")
     [ -n "$package" ] || e2e_fail "no Debian package owns $path"
     [[ $depends == *", $package "* || $depends == *", $package,"* ]] ||
@@ -45,7 +50,8 @@ fi
 # One install test at a time on this machine, whichever work tree runs it.
 exec 9>"${TMPDIR:-/tmp}/quorvane-deb-test.lock"
 flock -w 600 9 || e2e_fail "another install test holds the lock"
-if dpkg-query -W -f='${Status}' quorvane 2>/dev/null | grep -qE 'installed|config-files'; then
+status=$(dpkg-query -W -f='${Status}' quorvane 2>/dev/null) || true
+if [[ $status == *installed* || $status == *config-files* ]]; then
     echo "SKIP: a quorvane package is already installed on this machine; the test leaves it alone"
     exit 77
 fi
@@ -60,11 +66,13 @@ system_files >"$pkg/before"
 installed=1
 deb_end() {
     local rc=$?
-    if [ -n "${E2E_PID:-}" ]; then
-        kill "$E2E_PID" 2>/dev/null
-        wait "$E2E_PID" 2>/dev/null
+    if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+        kill "$E2E_PID" 2>/dev/null || true
+        wait "$E2E_PID" 2>/dev/null || true
     fi
-    [ -n "$installed" ] && apt_get remove quorvane >/dev/null 2>&1
+    if [ -n "$installed" ]; then
+        apt_get remove quorvane >/dev/null 2>&1 || echo "error: apt-get remove quorvane failed" >&2
+    fi
     (exit $rc)
     e2e_end
 }

@@ -38,7 +38,7 @@ launch() {
 ran() {
     [ "$rc" = 0 ] && grep -q '^frames 3 ' err || fail "$1: the program did not run (exit code $rc)"
 }
-asked() { cat out err | grep -qF "$question"; }
+asked() { grep -qF "$question" out err; }
 texture_linked_to() {
     [ -L "$data/mars.JPG" ] && [ "$(readlink "$data/mars.JPG")" = "$(readlink -f "$1")/share/quorvane/data/mars.JPG" ]
 }
