@@ -49,7 +49,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 # One install test at a time on this machine, whichever work tree runs it.
 exec 9>"${TMPDIR:-/tmp}/quorvane-deb-test.lock"
-flock -w 600 9 || e2e_fail "another install test holds the lock"
+flock -w 240 9 || e2e_fail "another install test holds the lock"
 status=$(dpkg-query -W -f='${Status}' quorvane 2>/dev/null) || true
 if [[ $status == *installed* || $status == *config-files* ]]; then
     echo "SKIP: a quorvane package is already installed on this machine; the test leaves it alone"

@@ -8,11 +8,13 @@ QV_BUILD=$3
 . "$QV_ROOT/tests/install/lib.sh"
 e2e_begin "$1" "$QV_ROOT"
 
-# A prefix at configure time needs a build of its own; only the program is built there.
+# A prefix at configure time needs a build of its own; only the program is built there. Its data
+# folder is given as an absolute path, which the launcher takes as it is.
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$QV_ROOT" -B "$E2E_WORK/build-a" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX="$E2E_WORK/configured" >"$E2E_WORK/build-a.log" 2>&1 &&
+    -DCMAKE_INSTALL_PREFIX="$E2E_WORK/configured" -DCMAKE_INSTALL_DATADIR="$E2E_WORK/configured/share" \
+    >"$E2E_WORK/build-a.log" 2>&1 &&
     cmake --build "$E2E_WORK/build-a" --target quorvane -j "$(nproc)" >>"$E2E_WORK/build-a.log" 2>&1 &&
     cmake --install "$E2E_WORK/build-a" >>"$E2E_WORK/build-a.log" 2>&1 ||
     { cat "$E2E_WORK/build-a.log"; e2e_fail "the build with a configured prefix did not install"; }
