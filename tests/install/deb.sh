@@ -50,8 +50,13 @@ fi
 # One install test at a time on this machine, whichever work tree runs it.
 exec 9>"${TMPDIR:-/tmp}/quorvane-deb-test.lock"
 flock -w 240 9 || e2e_fail "another install test holds the lock"
-status=$(dpkg-query -W -f='${Status}' quorvane 2>/dev/null) || true
-if [[ $status == *installed* || $status == *config-files* ]]; then
+# The package's state as dpkg keeps it: nothing, not-installed, installed, config-files, ...
+package_state() {
+    local state
+    state=$(dpkg-query -W -f='${db:Status-Status}' quorvane 2>/dev/null) || true
+    echo "${state:-not-installed}"
+}
+if [ "$(package_state)" != not-installed ]; then
     echo "SKIP: a quorvane package is already installed on this machine; the test leaves it alone"
     exit 77
 fi
@@ -86,8 +91,7 @@ install_run "the Debian package" quorvane
 dpkg-query -L quorvane >"$pkg/files"
 apt_get remove quorvane >"$pkg/apt.log" 2>&1 || { cat "$pkg/apt.log"; e2e_fail "apt-get remove quorvane failed"; }
 installed=
-status=$(dpkg-query -W -f='${Status}' quorvane 2>/dev/null) || true
-[[ $status != *installed* && $status != *config-files* ]] || e2e_fail "after apt-get remove the package is '$status'"
+[ "$(package_state)" = not-installed ] || e2e_fail "after apt-get remove the package is $(package_state)"
 while read -r file; do
     [ -d "$file" ] && [[ $file != *quorvane* ]] && continue
     [ ! -e "$file" ] && [ ! -L "$file" ] || e2e_fail "apt-get remove left $file behind"
