@@ -351,9 +351,11 @@ sleep 0.2
 now=$(screenshots)
 [ "$now" = "$before" ] || fail "minimised, frames still ran: F12 wrote $((now - before)) screenshots"
 xdotool windowactivate --sync "$win" 2>/dev/null || fail "xdotool could not restore the window"
-xdotool keydown --window "$win" F12
+# Restored, the key is pressed for real: SDL checks the keyboard's state a moment after the window
+# gets the focus back and releases any key the server does not hold down, as it would a sent one.
+xdotool keydown F12
 e2e_until 20 more_screenshots_than "$before" || fail "restored, F12 wrote no screenshot"
-xdotool keyup --window "$win" F12
+xdotool keyup F12
 read -r x y _ <<<"$(e2e_geometry "$win")"
 client="$x $y 640 400"
 disc=$(lit_disc restored)
