@@ -39,6 +39,15 @@ bool GlFormatOffersSamples(GLenum format, int samples)
 
 } // namespace
 
+HostGlBuffers GlWindowBuffersFor(const GlBufferFormats &formats)
+{
+    // 16-bit depth has no stencil; 24-bit depth comes with 8 bits of stencil, the pair every
+    // driver offers.
+    if (formats.depth == GL_DEPTH_COMPONENT16)
+        return {16, 0};
+    return {24, 8};
+}
+
 bool GlIsDevice(IDirect3DDevice8 *device)
 {
     return device && GlLiveDevices().count(device) > 0;
@@ -88,7 +97,7 @@ HRESULT GlDevice::Start()
 {
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
     m_offscreen = HostVideoOffscreen();
-    m_context = HostTakeGlContext(m_setup.window);
+    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup.formats));
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
                                                          "context on the window: ") +

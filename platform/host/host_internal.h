@@ -21,3 +21,6 @@ int HostVirtualKey(int keycode, int scancode);
 void HostNameWindowClass(SDL_Window *window, const char *className);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
+// A GL 3.3 core context current on window whose buffers have exactly these depth and stencil
+// bits, made through GLX; none where SDL does not draw with GLX or no configuration has them.
+SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stencilBits);
