@@ -32,11 +32,14 @@ class PrivateXServer {
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        ssize_t got = m_pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+        // The server writes its number, then a line feed, once it takes connections.
+        std::string number;
+        char c = 0;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
-        if (got > 0)
-            m_display = ":" + std::to_string(std::atoi(number));
+        if (c == '\n' && !number.empty())
+            m_display = ":" + number;
     }
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;
