@@ -131,38 +131,64 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     const int modeWidth = static_cast<int>(mode.Width);
     const int modeHeight = static_cast<int>(mode.Height);
     BYTE *pixels = surface->Pixels();
+    MakeCurrent();
     int left = 0, top = 0, shownWidth = modeWidth, shownHeight = modeHeight;
     if (!m_fullScreen) {
-        // A window: the desktop is black but for the client area, where the frame is shown.
-        const std::uint32_t black = 0xFF000000; // an A8R8G8B8 value
-        for (std::size_t i = 0; i < static_cast<std::size_t>(modeWidth) * modeHeight; ++i)
-            std::memcpy(pixels + i * 4, &black, 4);
         RECT client{};
-        if (!HostClientScreenRect(WinHostWindow(m_setup.presentWindow), &client))
-            return D3D_OK;
-        left = client.left;
-        top = client.top;
-        shownWidth = client.right - client.left;
-        shownHeight = client.bottom - client.top;
-        if (shownWidth <= 0 || shownHeight <= 0)
-            return D3D_OK;
+        if (HostClientScreenRect(WinHostWindow(m_setup.presentWindow), &client)) {
+            left = client.left;
+            top = client.top;
+            shownWidth = std::max<int>(0, client.right - client.left);
+            shownHeight = std::max<int>(0, client.bottom - client.top);
+        } else {
+            shownWidth = shownHeight = 0;
+        }
     }
+    // The part of the display the frame covers; in a window the rest of the desktop is black.
+    const int x0 = std::clamp(left, 0, modeWidth), x1 = std::clamp(left + shownWidth, 0, modeWidth);
+    const int y0 = std::clamp(top, 0, modeHeight),
+              y1 = std::clamp(top + shownHeight, 0, modeHeight);
+    const std::uint32_t black = 0xFF000000; // an A8R8G8B8 value
+    auto fill = [&](int y, int from, int to) {
+        std::uint32_t *row =
+            reinterpret_cast<std::uint32_t *>(pixels) + static_cast<std::size_t>(y) * modeWidth;
+        std::fill(row + from, row + to, black);
+    };
+    for (int y = 0; y < modeHeight; ++y) {
+        if (y < y0 || y >= y1 || x0 >= x1) {
+            fill(y, 0, modeWidth);
+        } else {
+            fill(y, 0, x0);
+            fill(y, x1, modeWidth);
+        }
+    }
+    surface->Written();
+    if (x0 >= x1 || y0 >= y1)
+        return D3D_OK;
 
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
-    MakeCurrent();
     m_front.Materialise();
     m_front.Read();
-    const std::vector<std::uint8_t> bgra = m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
+    if (shownWidth == m_buffers.Width() && shownHeight == m_buffers.Height() && x0 == left &&
+        x1 == left + shownWidth && y0 == top && y1 == top + shownHeight) {
+        // Shown whole at its own size: straight into place.
+        m_buffers.ReadFrontInto(
+            GL_BGRA, pixels + (static_cast<std::size_t>(top) * modeWidth + left) * 4, modeWidth);
+    } else {
+        const std::vector<std::uint8_t> bgra =
+            m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(pixels + (static_cast<std::size_t>(y) * modeWidth + x0) * 4,
+                        &bgra[(static_cast<std::size_t>(y - top) * shownWidth + (x0 - left)) * 4],
+                        static_cast<std::size_t>(x1 - x0) * 4);
+    }
     BindRenderTarget();
-    const int first = std::max(0, -left);
-    const int last = std::min(shownWidth, modeWidth - left);
-    for (int y = std::max(0, -top); y < shownHeight && top + y < modeHeight && first < last; ++y) {
-        const std::uint8_t *from = &bgra[(static_cast<std::size_t>(y) * shownWidth + first) * 4];
-        BYTE *to = pixels + (static_cast<std::size_t>(top + y) * modeWidth + left + first) * 4;
-        std::memcpy(to, from, static_cast<std::size_t>(last - first) * 4);
-        for (int x = 0; x < last - first; ++x)
-            to[x * 4 + 3] = 0xFF;
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t *row =
+            reinterpret_cast<std::uint32_t *>(pixels) + static_cast<std::size_t>(y) * modeWidth;
+        for (int x = x0; x < x1; ++x)
+            row[x] |= black;
     }
     return D3D_OK;
 }

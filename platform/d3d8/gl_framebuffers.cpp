@@ -160,6 +160,16 @@ std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height, GLenu
     return pixels;
 }
 
+void GlFramebuffers::ReadFrontInto(GLenum order, std::uint8_t *to, int rowPixels) const
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FrontImage());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
+    glReadPixels(0, 0, m_width, m_height, order, GL_UNSIGNED_BYTE, to);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
 std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order)
 {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);

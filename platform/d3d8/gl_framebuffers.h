@@ -45,6 +45,8 @@ class GlFramebuffers {
     // The front buffer scaled (linearly) to width x height, top row first, 4 bytes a pixel in
     // order (GL_RGBA or GL_BGRA).
     std::vector<std::uint8_t> ReadFront(int width, int height, GLenum order = GL_RGBA) const;
+    // The front buffer at its own size into to, rows top first and rowPixels pixels apart.
+    void ReadFrontInto(GLenum order, std::uint8_t *to, int rowPixels) const;
 
   private:
     int m_width = 0;
