@@ -150,7 +150,6 @@ HRESULT GlDevice::Start()
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes a triangle's first vertex
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    BindRenderTarget();
 
     if (!p.Windowed) {
         if (!WinEnterFullScreen(m_setup.presentWindow, static_cast<int>(p.BackBufferWidth),

@@ -123,7 +123,6 @@ bool GlFrontBuffer::WindowMatchesFormats()
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
     const bool asked = glGetError() == GL_NO_ERROR;
-    m_device.BindRenderTarget();
     return asked && red == 8 && green == 8 && blue == 8 && depth == wanted.depthBits &&
            stencil == wanted.stencilBits;
 }
