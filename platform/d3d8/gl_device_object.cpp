@@ -97,7 +97,12 @@ HRESULT GlDevice::Start()
 {
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
     m_offscreen = HostVideoOffscreen();
-    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup.formats));
+    bool parked = false;
+    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup.formats), &parked);
+    if (!parked) {
+        GlPipeline::ForgetParked();
+        GlTextRenderer::ForgetParked();
+    }
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
                                                          "context on the window: ") +
@@ -196,9 +201,9 @@ GlDevice::~GlDevice()
         m_children.clear();
         m_front.DeleteAll();
         if (m_text)
-            m_text->Destroy();
+            m_text->Destroy(true);
         m_present.Destroy();
-        m_pipeline.Destroy();
+        m_pipeline.Destroy(true);
         m_buffers.Destroy();
         HostParkGlContext(m_context);
     }

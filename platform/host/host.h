@@ -134,7 +134,8 @@ struct HostGlBuffers {
     int depthBits;
     int stencilBits;
 };
-HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers);
+// *parked tells whether the context is the one parked last, with what its device left in it.
+HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked);
 void HostParkGlContext(HostGlContext *context);
 void HostMakeCurrent(HostWindow *window, HostGlContext *context); // unless it is current already
 void HostSwapWindow(HostWindow *window);

@@ -119,15 +119,17 @@ bool HostVideoStarted()
     return g_state == HostVideoState::Up;
 }
 
-HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers)
+HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked)
 {
     SDL_Window *sdl = HostSdlWindow(window);
     SDL_GLContext context = nullptr;
+    *parked = false;
     if (g_parkedContext && g_parkedBuffers.depthBits == buffers.depthBits &&
         g_parkedBuffers.stencilBits == buffers.stencilBits &&
         SDL_GL_MakeCurrent(sdl, g_parkedContext) == 0) {
         context = g_parkedContext;
         g_parkedContext = nullptr;
+        *parked = true;
     }
     // Otherwise a fresh one; one parked for other buffers stays parked.
     if (!context)
