@@ -3,6 +3,7 @@
 
 #include "gl_direct3d.h"
 #include "gl_report.h"
+#include "gl_shader.h"
 #include "gl_surface.h"
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
@@ -34,6 +35,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
             if (m_offscreen)
                 glFlush();
             HostSwapWindow(m_setup.window);
+            GlReleaseCompilerIfUsed();
             m_front.BeginFrame(drawableWidth, drawableHeight);
             HookPresented(m_setup.presentWindow, [&shown] { return shown; });
             return D3D_OK;
@@ -81,6 +83,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         m_pipeline.ForgetGlState();
     }
     HostSwapWindow(m_setup.window);
+    GlReleaseCompilerIfUsed();
     m_buffers.Swap();
     m_front.BeginFrame(drawableWidth, drawableHeight);
     HookPresented(m_setup.presentWindow, [this] { return ReadPresented(); });
