@@ -63,11 +63,27 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         y1 = y0 + shownHeight;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // Only bars need the clear, and a picture shown at its own size needs no filtering: both
-    // cost a pass over the whole window per frame.
+    // Only the bars are cleared, and a picture shown at its own size needs no filtering: a pass
+    // over the whole window per frame would cost each.
     if (x0 > 0 || y0 > 0 || x1 < drawableWidth || y1 < drawableHeight) {
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glEnable(GL_SCISSOR_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        const int bars[4][4] = {{0, 0, drawableWidth, y0},
+                                {0, y1, drawableWidth, drawableHeight - y1},
+                                {0, y0, x0, y1 - y0},
+                                {x1, y0, drawableWidth - x1, y1 - y0}};
+        for (const auto &bar : bars) {
+            if (bar[2] <= 0 || bar[3] <= 0)
+                continue;
+            glScissor(bar[0], bar[1], bar[2], bar[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glScissor(box[0], box[1], box[2], box[3]);
+        if (!scissor)
+            glDisable(GL_SCISSOR_TEST);
     }
     const bool sameSize = x1 - x0 == width && y1 - y0 == height;
     // Same bytes, same size, rows both top first in memory (the y flip is GL's only): drivers
