@@ -1,8 +1,16 @@
-// The bare reference for the benchmarks: the same picture as Quorvane's frame (a lit, textured
-// sphere turning at 90 deg/s) written straight on SDL2, OpenGL 3.3 core and libjpeg, with none of
-// the program's own layers. bench/run measures the program against it.
+// The bare reference for the benchmarks: the same frame as Quorvane's (a lit, textured sphere
+// turning at 90 deg/s in 20 strips, the texture with its mips, depth test, and the frame rate as
+// five alpha-blended glyph quads) written straight on SDL2, OpenGL, libjpeg, FreeType and
+// fontconfig, with none of the program's own layers. bench/run measures the program against it.
 //
-//   reference [--frames N | --seconds S]
+//   reference [--frames N | --seconds S] [--profile core|compat] [--colorbit 16|24|32]
+//             [--fullscreen] [--samples N]
+//
+// --profile: a 3.3 core context with a shader pair, or the compatibility profile's fixed-function
+// pipeline. --colorbit as the program's setting: in a window it picks the depth buffer (16 and
+// 24: 16 bits, else 24), in full screen also the 800 x 600 frame's colour format (R5G6B5, RGB8,
+// RGBA8), drawn into an image and shown scaled over the desktop, which keeps its mode, as the
+// program does. --samples: multisampling, from the window where GL offers it, else an image.
 //
 // Prints "frames N seconds S fps F" on stdout, S running from the first to the last present.
 // With QUORVANE_BENCH_TRACE=1 it prints on stderr "bench phase NAME MS" for each start-up step
@@ -11,7 +19,10 @@
 // else from the start of main.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
 #include <jpeglib.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -197,6 +209,100 @@ std::vector<RefVertex> RefSphere()
     return vertices;
 }
 
+// The frame-rate text: the digits and the point of the program's face ("Arial", bold, 25 pixels,
+// which fontconfig matches as the program's font does), in one coverage atlas.
+constexpr char kGlyphs[] = "0123456789.";
+constexpr int kGlyphCount = sizeof kGlyphs - 1;
+constexpr int kFontPixels = 25;
+
+struct RefGlyph {
+    int left, top, width, height, advance; // pixels; top above the baseline
+    float u0, v0, u1, v1;
+};
+
+struct RefFont {
+    int atlasWidth = 0, atlasHeight = 0, ascent = 0;
+    std::vector<unsigned char> coverage;
+    RefGlyph glyphs[kGlyphCount];
+};
+
+RefFont RefLoadFont()
+{
+    FcInit();
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("Arial:bold"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8 *file = nullptr;
+    if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch)
+        RefFail("fontconfig", "no font for Arial");
+    std::string path = reinterpret_cast<const char *>(file);
+    FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, path.c_str(), 0, &face) ||
+        FT_Set_Pixel_Sizes(face, 0, kFontPixels))
+        RefFail(path.c_str(), "FreeType cannot load it");
+    RefFont font;
+    font.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int cell = kFontPixels + 2;
+    font.atlasWidth = cell * kGlyphCount;
+    font.atlasHeight = cell;
+    font.coverage.assign(static_cast<size_t>(font.atlasWidth) * font.atlasHeight, 0);
+    for (int i = 0; i < kGlyphCount; ++i) {
+        if (FT_Load_Char(face, static_cast<unsigned char>(kGlyphs[i]), FT_LOAD_RENDER))
+            RefFail(path.c_str(), "a digit does not render");
+        const FT_Bitmap &bitmap = face->glyph->bitmap;
+        RefGlyph &glyph = font.glyphs[i];
+        glyph.left = face->glyph->bitmap_left;
+        glyph.top = face->glyph->bitmap_top;
+        glyph.width = std::min(static_cast<int>(bitmap.width), cell);
+        glyph.height = std::min(static_cast<int>(bitmap.rows), cell);
+        glyph.advance = static_cast<int>(face->glyph->advance.x >> 6);
+        for (int y = 0; y < glyph.height; ++y)
+            std::memcpy(&font.coverage[static_cast<size_t>(y) * font.atlasWidth + i * cell],
+                        bitmap.buffer + y * bitmap.pitch, static_cast<size_t>(glyph.width));
+        glyph.u0 = static_cast<float>(i * cell) / font.atlasWidth;
+        glyph.u1 = static_cast<float>(i * cell + glyph.width) / font.atlasWidth;
+        glyph.v0 = 0;
+        glyph.v1 = static_cast<float>(glyph.height) / font.atlasHeight;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return font;
+}
+
+// Two triangles a glyph, x y u v per vertex, in clip space, for the text at the top-left corner.
+int RefTextQuads(const RefFont &font, const char *text, int width, int height, float *out)
+{
+    int pen = 0, quads = 0;
+    for (const char *c = text; *c && quads < 8; ++c) {
+        const char *at = std::strchr(kGlyphs, *c);
+        if (!at || !*at)
+            continue;
+        const RefGlyph &g = font.glyphs[at - kGlyphs];
+        float x0 = static_cast<float>(pen + g.left), x1 = x0 + g.width;
+        float y0 = static_cast<float>(font.ascent - g.top), y1 = y0 + g.height;
+        auto cx = [&](float x) { return 2.0f * x / width - 1.0f; };
+        auto cy = [&](float y) { return 1.0f - 2.0f * y / height; };
+        const float corners[6][4] = {{x0, y0, g.u0, g.v0}, {x1, y0, g.u1, g.v0},
+                                     {x0, y1, g.u0, g.v1}, {x1, y0, g.u1, g.v0},
+                                     {x1, y1, g.u1, g.v1}, {x0, y1, g.u0, g.v1}};
+        for (const auto &corner : corners) {
+            *out++ = cx(corner[0]);
+            *out++ = cy(corner[1]);
+            *out++ = corner[2];
+            *out++ = corner[3];
+        }
+        pen += g.advance;
+        ++quads;
+    }
+    return quads;
+}
+
 const char *const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -226,6 +332,27 @@ void main()
 }
 )";
 
+const char *const kTextVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+out vec2 v_uv;
+void main()
+{
+    v_uv = a_uv;
+    gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char *const kTextFragmentShader = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_atlas;
+out vec4 o_color;
+void main()
+{
+    o_color = vec4(1.0, 1.0, 1.0, texture(u_atlas, v_uv).r);
+}
+)";
+
 GLuint RefCompile(GLenum kind, const char *source)
 {
     GLuint shader = glCreateShader(kind);
@@ -241,11 +368,11 @@ GLuint RefCompile(GLenum kind, const char *source)
     return shader;
 }
 
-GLuint RefProgram()
+GLuint RefProgram(const char *vertexSource, const char *fragmentSource)
 {
     GLuint program = glCreateProgram();
-    GLuint vertex = RefCompile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = RefCompile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint vertex = RefCompile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fragment = RefCompile(GL_FRAGMENT_SHADER, fragmentSource);
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
@@ -293,25 +420,240 @@ RefMatrix RefModelView(float angle, float distance)
 struct RefOptions {
     long frames = 1000;
     double seconds = 0; // above 0: run for this long instead of a frame count
+    bool compat = false;
+    int colorbit = 32;
+    bool fullScreen = false;
+    int samples = 0;
 };
 
 RefOptions RefParse(int argc, char **argv)
 {
     RefOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+        const bool more = i + 1 < argc;
+        if (std::strcmp(argv[i], "--frames") == 0 && more) {
             options.frames = std::atol(argv[++i]);
             options.seconds = 0;
-        } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(argv[i], "--seconds") == 0 && more) {
             options.seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--profile") == 0 && more &&
+                   (std::strcmp(argv[i + 1], "core") == 0 ||
+                    std::strcmp(argv[i + 1], "compat") == 0)) {
+            options.compat = std::strcmp(argv[++i], "compat") == 0;
+        } else if (std::strcmp(argv[i], "--colorbit") == 0 && more) {
+            options.colorbit = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
+            options.fullScreen = true;
+        } else if (std::strcmp(argv[i], "--samples") == 0 && more) {
+            options.samples = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N | --seconds S]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--frames N | --seconds S] [--profile core|compat] "
+                         "[--colorbit 16|24|32] [--fullscreen] [--samples N]\n",
+                         argv[0]);
             std::exit(2);
         }
     }
-    if (options.frames < 1 || options.seconds < 0)
-        RefFail("options", "frames must be at least 1, seconds not negative");
+    if (options.frames < 1 || options.seconds < 0 || options.samples < 0)
+        RefFail("options", "frames must be at least 1, seconds and samples not negative");
     return options;
+}
+
+// The frame drawn through a 3.3 core context: a shader pair for the sphere, one for the text.
+struct RefCoreFrame {
+    GLuint program = 0, textProgram = 0, vertexArray = 0, buffer = 0, textArray = 0, textBuffer = 0;
+    GLint modelView = -1;
+
+    void Create(const std::vector<RefVertex> &sphere, const RefMatrix &projection)
+    {
+        program = RefProgram(kVertexShader, kFragmentShader);
+        textProgram = RefProgram(kTextVertexShader, kTextFragmentShader);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.size() * sizeof(RefVertex)),
+                     sphere.data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RefVertex),
+                              reinterpret_cast<void *>(0));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(RefVertex),
+                              reinterpret_cast<void *>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RefVertex),
+                              reinterpret_cast<void *>(24));
+        for (GLuint attribute = 0; attribute < 3; ++attribute)
+            glEnableVertexAttribArray(attribute);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+        glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE,
+                           projection.m);
+        modelView = glGetUniformLocation(program, "u_modelView");
+
+        glGenVertexArrays(1, &textArray);
+        glBindVertexArray(textArray);
+        glGenBuffers(1, &textBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, textBuffer);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(0));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(8));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glUseProgram(textProgram);
+        glUniform1i(glGetUniformLocation(textProgram, "u_atlas"), 0);
+    }
+
+    void Draw(const RefMatrix &mv, GLuint texture, GLuint atlas, const float *text, int quads)
+    {
+        glUseProgram(program);
+        glBindVertexArray(vertexArray);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glEnable(GL_DEPTH_TEST);
+        glUniformMatrix4fv(modelView, 1, GL_FALSE, mv.m);
+        for (int band = 0; band < kBands; ++band)
+            glDrawArrays(GL_TRIANGLE_STRIP, band * kStripVertices, kStripVertices);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glUseProgram(textProgram);
+        glBindVertexArray(textArray);
+        glBindBuffer(GL_ARRAY_BUFFER, textBuffer);
+        // Fresh storage each frame: a frame still queued keeps reading its own.
+        glBufferData(GL_ARRAY_BUFFER, quads * 6 * 16, text, GL_STREAM_DRAW);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glDrawArrays(GL_TRIANGLES, 0, quads * 6);
+        glDisable(GL_BLEND);
+    }
+
+    void Destroy()
+    {
+        glDeleteBuffers(1, &buffer);
+        glDeleteBuffers(1, &textBuffer);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteVertexArrays(1, &textArray);
+        glDeleteProgram(program);
+        glDeleteProgram(textProgram);
+    }
+};
+
+// The same frame through the compatibility profile's fixed-function pipeline: light 0 from the
+// eye, texture modulate, the text as client-side arrays.
+struct RefCompatFrame {
+    GLuint buffer = 0;
+
+    void Create(const std::vector<RefVertex> &sphere, const RefMatrix &projection)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection.m);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat direction[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_2D);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.size() * sizeof(RefVertex)),
+                     sphere.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+
+    void Draw(const RefMatrix &mv, GLuint texture, GLuint atlas, const float *text, int quads)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glLoadMatrixf(mv.m);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glVertexPointer(3, GL_FLOAT, sizeof(RefVertex), reinterpret_cast<void *>(0));
+        glNormalPointer(GL_FLOAT, sizeof(RefVertex), reinterpret_cast<void *>(12));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(RefVertex), reinterpret_cast<void *>(24));
+        for (int band = 0; band < kBands; ++band)
+            glDrawArrays(GL_TRIANGLE_STRIP, band * kStripVertices, kStripVertices);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor4f(1, 1, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glVertexPointer(2, GL_FLOAT, 16, text);
+        glTexCoordPointer(2, GL_FLOAT, 16, text + 2);
+        glDrawArrays(GL_TRIANGLES, 0, quads * 6);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_BLEND);
+    }
+
+    void Destroy() { glDeleteBuffers(1, &buffer); }
+};
+
+// Full screen, or a multisampled frame the window cannot hold: an image of the frame's own
+// formats that each frame is shown from.
+struct RefImage {
+    GLuint fbo = 0, color = 0, depth = 0;
+
+    void Create(GLenum colorFormat, GLenum depthFormat, int samples)
+    {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, kWidth, kHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, kWidth, kHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            RefFail("image", "the driver cannot render to this format pair");
+    }
+
+    // Into the window's drawable of width x height, scaled with the aspect kept.
+    void Show(int width, int height) const
+    {
+        int shownWidth = width, shownHeight = height;
+        if (static_cast<long long>(height) * kWidth < static_cast<long long>(width) * kHeight)
+            shownWidth = height * kWidth / kHeight;
+        else
+            shownHeight = width * kHeight / kWidth;
+        const int x0 = (width - shownWidth) / 2, y0 = (height - shownHeight) / 2;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (shownWidth != width || shownHeight != height)
+            glClear(GL_COLOR_BUFFER_BIT);
+        const bool same = shownWidth == kWidth && shownHeight == kHeight;
+        glBlitFramebuffer(0, 0, kWidth, kHeight, x0, y0, x0 + shownWidth, y0 + shownHeight,
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    }
+
+    void Destroy()
+    {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+    }
+};
+
+GLint RefWindowSamples()
+{
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return samples;
 }
 
 } // namespace
@@ -320,18 +662,38 @@ int main(int argc, char **argv)
 {
     RefTraceStart();
     RefOptions options = RefParse(argc, argv);
+    // As the program's settings: 16 and 24 give a 16-bit depth buffer, anything else 24 bits.
+    const bool depth16 = options.colorbit == 16 || options.colorbit == 24;
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         RefFail("SDL_Init", SDL_GetError());
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    if (!options.compat) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Full screen draws into an image: the window needs no depth buffer of its own.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.fullScreen ? 0 : depth16 ? 16 : 24);
+    bool windowSamples = !options.fullScreen && options.samples > 0;
+    if (windowSamples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.samples);
+    }
     RefPhase("sdl video");
-    SDL_Window *window =
-        SDL_CreateWindow("Quorvane reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (options.fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window *window = SDL_CreateWindow("Quorvane reference", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, kWidth, kHeight, flags);
+    if (!window && windowSamples) {
+        // No multisampled visual: a plain window, and the samples in an image.
+        windowSamples = false;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window = SDL_CreateWindow("Quorvane reference", SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, kWidth, kHeight, flags);
+    }
     if (!window)
         RefFail("SDL_CreateWindow", SDL_GetError());
     RefPhase("window");
@@ -340,35 +702,46 @@ int main(int argc, char **argv)
         RefFail("SDL_GL_CreateContext", SDL_GetError());
     SDL_GL_SetSwapInterval(0);
 
-    GLuint program = RefProgram();
-    std::vector<RefVertex> sphere = RefSphere();
-    GLuint vertexArray = 0, buffer = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.size() * sizeof(RefVertex)),
-                 sphere.data(), GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RefVertex), reinterpret_cast<void *>(0));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(RefVertex),
-                          reinterpret_cast<void *>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RefVertex),
-                          reinterpret_cast<void *>(24));
-    for (GLuint attribute = 0; attribute < 3; ++attribute)
-        glEnableVertexAttribArray(attribute);
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-    RefMatrix projection = RefPerspective(static_cast<float>(kPi / 4),
-                                          static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
-    glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
-    GLint modelView = glGetUniformLocation(program, "u_modelView");
-    glEnable(GL_DEPTH_TEST);
+    RefImage image;
+    const bool viaImage =
+        options.fullScreen || (options.samples > 0 && RefWindowSamples() != options.samples);
+    if (viaImage) {
+        GLenum color = GL_RGBA8;
+        if (options.fullScreen && options.colorbit == 16)
+            color = GL_RGB565;
+        else if (options.fullScreen && options.colorbit == 24)
+            color = GL_RGB8;
+        image.Create(color, depth16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, options.samples);
+    }
+
+    const std::vector<RefVertex> sphere = RefSphere();
+    const RefMatrix projection = RefPerspective(static_cast<float>(kPi / 4),
+                                                static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
+    RefCoreFrame core;
+    RefCompatFrame compat;
+    if (options.compat)
+        compat.Create(sphere, projection);
+    else
+        core.Create(sphere, projection);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthFunc(GL_LESS);
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     RefPhase("device");
 
     GLuint texture = RefLoadTexture("data/mars.JPG");
+    const RefFont font = RefLoadFont();
+    GLuint atlas = 0;
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    if (options.compat)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, font.atlasWidth, font.atlasHeight, 0, GL_ALPHA,
+                     GL_UNSIGNED_BYTE, font.coverage.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth, font.atlasHeight, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font.coverage.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     RefPhase("texture");
 
     // The offscreen driver's swap does not flush: Mesa would drop the whole frame at the next
@@ -381,6 +754,8 @@ int main(int argc, char **argv)
     long presented = 0;
     float spin = 0; // degrees
     float frameTime = 0.005f;
+    float text[8 * 6 * 4];
+    char rate[16] = "0.0";
     bool running = true;
     while (running) {
         SDL_Event event;
@@ -389,10 +764,19 @@ int main(int argc, char **argv)
                 running = false;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         spin += 90.0f * frameTime;
-        RefMatrix mv = RefModelView(spin * static_cast<float>(kPi / 180), 15.0f);
-        glUniformMatrix4fv(modelView, 1, GL_FALSE, mv.m);
-        for (int band = 0; band < kBands; ++band)
-            glDrawArrays(GL_TRIANGLE_STRIP, band * kStripVertices, kStripVertices);
+        const RefMatrix mv = RefModelView(spin * static_cast<float>(kPi / 180), 15.0f);
+        std::snprintf(rate, sizeof rate, "%.1f", frameTime > 0 ? 1.0f / frameTime : 0.0f);
+        rate[5] = '\0';
+        const int quads = RefTextQuads(font, rate, kWidth, kHeight, text);
+        if (options.compat)
+            compat.Draw(mv, texture, atlas, text, quads);
+        else
+            core.Draw(mv, texture, atlas, text, quads);
+        if (viaImage) {
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            image.Show(width, height);
+        }
         if (flushBeforeSwap)
             glFlush();
         SDL_GL_SwapWindow(window);
@@ -413,10 +797,14 @@ int main(int argc, char **argv)
     std::printf("frames %ld seconds %.6f fps %.2f\n", presented, seconds,
                 presented > 1 && seconds > 0 ? (presented - 1) / seconds : 0.0);
 
+    glDeleteTextures(1, &atlas);
     glDeleteTextures(1, &texture);
-    glDeleteBuffers(1, &buffer);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteProgram(program);
+    if (options.compat)
+        compat.Destroy();
+    else
+        core.Destroy();
+    if (viaImage)
+        image.Destroy();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -57,7 +57,12 @@ void BmpConvertRows(const std::uint8_t *bits, std::int32_t pitch, std::uint32_t 
     for (std::uint32_t i = 0; i < height; ++i) {
         const std::uint8_t *source = bits + static_cast<std::ptrdiff_t>(height - 1 - i) * pitch;
         std::uint8_t *target = out + static_cast<std::size_t>(i) * rowLength;
-        for (std::uint32_t j = 0; j < width; ++j) {
+        // Each pixel but the last as one 4-byte copy whose fourth byte the next pixel overwrites:
+        // the same bytes as three copies, in a third of the stores.
+        std::uint32_t j = 0;
+        for (; j + 1 < width; ++j)
+            std::memcpy(target + 3 * j, source + 4 * j, 4);
+        for (; j < width; ++j) {
             target[3 * j + 0] = source[4 * j + 0];
             target[3 * j + 1] = source[4 * j + 1];
             target[3 * j + 2] = source[4 * j + 2];

@@ -29,31 +29,30 @@ void Scene::SaveScreenshot()
         return;
     }
 
+    // The file's bytes in one block: the two headers, then the pixel rows.
+    const std::size_t headers = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
     std::uint32_t rowLength = 0;
     std::uint32_t imageSize = 0;
-    std::uint8_t *pixels = nullptr;
+    std::uint8_t *bytes = nullptr;
     if (BmpMeasure(desc.Width, desc.Height, &rowLength, &imageSize))
-        pixels = new (std::nothrow) std::uint8_t[imageSize];
-    if (!pixels) {
+        bytes = new (std::nothrow) std::uint8_t[headers + imageSize];
+    if (!bytes) {
         surface->UnlockRect();
         surface->Release();
         return;
     }
     BmpConvertRows(static_cast<const std::uint8_t *>(locked.pBits), locked.Pitch, desc.Width,
-                   desc.Height, rowLength, pixels);
+                   desc.Height, rowLength, bytes + headers);
     surface->UnlockRect();
     surface->Release();
 
     char name[kScreenshotNameSize];
-    std::uint8_t fileHeader[kBmpFileHeaderBytes];
-    std::uint8_t infoHeader[kBmpInfoHeaderBytes];
-    BmpFillHeaders(desc.Width, desc.Height, imageSize, fileHeader, infoHeader);
+    BmpFillHeaders(desc.Width, desc.Height, imageSize, bytes, bytes + kBmpFileHeaderBytes);
     std::FILE *file = CreateScreenshotFile(name);
     if (!file) {
-        delete[] pixels;
+        delete[] bytes;
         return;
     }
-    WriteScreenshotFile(file, name, fileHeader, sizeof fileHeader, infoHeader, sizeof infoHeader,
-                        pixels, imageSize);
-    delete[] pixels;
+    WriteScreenshotFile(file, name, bytes, headers + imageSize);
+    delete[] bytes;
 }

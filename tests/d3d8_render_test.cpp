@@ -455,6 +455,30 @@ TEST_F(RenderTest, ARebuiltDeviceStartsWithItsDepthBufferCleared)
                "the nearer square, drawn without a depth clear");
 }
 
+// The rebuilt device also takes over the earlier one's shader programs, which still hold that
+// device's last uniforms: the new device's transforms and material must be the ones drawn.
+TEST_F(RenderTest, ARebuiltDeviceDrawsWithItsOwnStatesInTheProgramsItTakesOver)
+{
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    SetMaterial(1, 0, 0);
+    D3DMATRIX moved{};
+    for (int i = 0; i < 4; ++i)
+        moved.m[i][i] = 1.0f;
+    moved.m[3][0] = 1.2f;
+    m_device->SetTransform(D3DTS_WORLD, &moved);
+    const SeamImage before = Frame([this] { Draw(D3DPT_TRIANGLESTRIP, Square(0.5f), 2); });
+    ExpectNear(At(before, 0, 0), 0, 0, 255, 0, "the first square, moved off the centre");
+    m_texture->Release();
+    m_texture = nullptr;
+
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    SceneStates();
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    SetMaterial(0, 1, 0);
+    const SeamImage frame = Frame([&] { Draw(D3DPT_TRIANGLESTRIP, Square(0.5f), 2); });
+    ExpectNear(At(frame, 0, 0), 0, 255, 0, 1, "the new material, at the new world's place");
+}
+
 TEST_F(RenderTest, ClearRectanglesClearOnlyThemselves)
 {
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);

@@ -12,6 +12,7 @@
 #include "gl_present_pass.h"
 #include "platform/d3d8.h"
 #include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
 
 #include <epoxy/gl.h>
 
@@ -44,6 +45,10 @@ struct GlDeviceSetup {
     D3DPRESENT_PARAMETERS parameters; // with the back-buffer size filled in
     GlBufferFormats formats;
 };
+
+// The depth and stencil bits the window's own buffers need for frames of these formats to be
+// drawn straight into the window.
+HostGlBuffers GlWindowBuffersFor(const GlBufferFormats &formats);
 
 class GlDevice final : public IDirect3DDevice8 {
   public:

@@ -39,6 +39,15 @@ bool GlFormatOffersSamples(GLenum format, int samples)
 
 } // namespace
 
+HostGlBuffers GlWindowBuffersFor(const GlBufferFormats &formats)
+{
+    // 16-bit depth has no stencil; 24-bit depth comes with 8 bits of stencil, the pair every
+    // driver offers.
+    if (formats.depth == GL_DEPTH_COMPONENT16)
+        return {16, 0};
+    return {24, 8};
+}
+
 bool GlIsDevice(IDirect3DDevice8 *device)
 {
     return device && GlLiveDevices().count(device) > 0;
@@ -88,7 +97,12 @@ HRESULT GlDevice::Start()
 {
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
     m_offscreen = HostVideoOffscreen();
-    m_context = HostTakeGlContext(m_setup.window);
+    bool parked = false;
+    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup.formats), &parked);
+    if (!parked) {
+        GlPipeline::ForgetParked();
+        GlTextRenderer::ForgetParked();
+    }
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
                                                          "context on the window: ") +
@@ -141,7 +155,6 @@ HRESULT GlDevice::Start()
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes a triangle's first vertex
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    BindRenderTarget();
 
     if (!p.Windowed) {
         if (!WinEnterFullScreen(m_setup.presentWindow, static_cast<int>(p.BackBufferWidth),
@@ -188,9 +201,9 @@ GlDevice::~GlDevice()
         m_children.clear();
         m_front.DeleteAll();
         if (m_text)
-            m_text->Destroy();
+            m_text->Destroy(true);
         m_present.Destroy();
-        m_pipeline.Destroy();
+        m_pipeline.Destroy(true);
         m_buffers.Destroy();
         HostParkGlContext(m_context);
     }

@@ -3,6 +3,7 @@
 
 #include "gl_direct3d.h"
 #include "gl_report.h"
+#include "gl_shader.h"
 #include "gl_surface.h"
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
@@ -34,6 +35,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
             if (m_offscreen)
                 glFlush();
             HostSwapWindow(m_setup.window);
+            GlReleaseCompilerIfUsed();
             m_front.BeginFrame(drawableWidth, drawableHeight);
             HookPresented(m_setup.presentWindow, [&shown] { return shown; });
             return D3D_OK;
@@ -61,11 +63,27 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         y1 = y0 + shownHeight;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // Only bars need the clear, and a picture shown at its own size needs no filtering: both
-    // cost a pass over the whole window per frame.
+    // Only the bars are cleared, and a picture shown at its own size needs no filtering: a pass
+    // over the whole window per frame would cost each.
     if (x0 > 0 || y0 > 0 || x1 < drawableWidth || y1 < drawableHeight) {
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glEnable(GL_SCISSOR_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        const int bars[4][4] = {{0, 0, drawableWidth, y0},
+                                {0, y1, drawableWidth, drawableHeight - y1},
+                                {0, y0, x0, y1 - y0},
+                                {x1, y0, drawableWidth - x1, y1 - y0}};
+        for (const auto &bar : bars) {
+            if (bar[2] <= 0 || bar[3] <= 0)
+                continue;
+            glScissor(bar[0], bar[1], bar[2], bar[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glScissor(box[0], box[1], box[2], box[3]);
+        if (!scissor)
+            glDisable(GL_SCISSOR_TEST);
     }
     const bool sameSize = x1 - x0 == width && y1 - y0 == height;
     // Same bytes, same size, rows both top first in memory (the y flip is GL's only): drivers
@@ -81,6 +99,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         m_pipeline.ForgetGlState();
     }
     HostSwapWindow(m_setup.window);
+    GlReleaseCompilerIfUsed();
     m_buffers.Swap();
     m_front.BeginFrame(drawableWidth, drawableHeight);
     HookPresented(m_setup.presentWindow, [this] { return ReadPresented(); });
@@ -131,38 +150,64 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     const int modeWidth = static_cast<int>(mode.Width);
     const int modeHeight = static_cast<int>(mode.Height);
     BYTE *pixels = surface->Pixels();
+    MakeCurrent();
     int left = 0, top = 0, shownWidth = modeWidth, shownHeight = modeHeight;
     if (!m_fullScreen) {
-        // A window: the desktop is black but for the client area, where the frame is shown.
-        const std::uint32_t black = 0xFF000000; // an A8R8G8B8 value
-        for (std::size_t i = 0; i < static_cast<std::size_t>(modeWidth) * modeHeight; ++i)
-            std::memcpy(pixels + i * 4, &black, 4);
         RECT client{};
-        if (!HostClientScreenRect(WinHostWindow(m_setup.presentWindow), &client))
-            return D3D_OK;
-        left = client.left;
-        top = client.top;
-        shownWidth = client.right - client.left;
-        shownHeight = client.bottom - client.top;
-        if (shownWidth <= 0 || shownHeight <= 0)
-            return D3D_OK;
+        if (HostClientScreenRect(WinHostWindow(m_setup.presentWindow), &client)) {
+            left = client.left;
+            top = client.top;
+            shownWidth = std::max<int>(0, client.right - client.left);
+            shownHeight = std::max<int>(0, client.bottom - client.top);
+        } else {
+            shownWidth = shownHeight = 0;
+        }
     }
+    // The part of the display the frame covers; in a window the rest of the desktop is black.
+    const int x0 = std::clamp(left, 0, modeWidth), x1 = std::clamp(left + shownWidth, 0, modeWidth);
+    const int y0 = std::clamp(top, 0, modeHeight),
+              y1 = std::clamp(top + shownHeight, 0, modeHeight);
+    const std::uint32_t black = 0xFF000000; // an A8R8G8B8 value
+    auto fill = [&](int y, int from, int to) {
+        std::uint32_t *row =
+            reinterpret_cast<std::uint32_t *>(pixels) + static_cast<std::size_t>(y) * modeWidth;
+        std::fill(row + from, row + to, black);
+    };
+    for (int y = 0; y < modeHeight; ++y) {
+        if (y < y0 || y >= y1 || x0 >= x1) {
+            fill(y, 0, modeWidth);
+        } else {
+            fill(y, 0, x0);
+            fill(y, x1, modeWidth);
+        }
+    }
+    surface->Written();
+    if (x0 >= x1 || y0 >= y1)
+        return D3D_OK;
 
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
-    MakeCurrent();
     m_front.Materialise();
     m_front.Read();
-    const std::vector<std::uint8_t> bgra = m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
+    if (shownWidth == m_buffers.Width() && shownHeight == m_buffers.Height() && x0 == left &&
+        x1 == left + shownWidth && y0 == top && y1 == top + shownHeight) {
+        // Shown whole at its own size: straight into place.
+        m_buffers.ReadFrontInto(
+            GL_BGRA, pixels + (static_cast<std::size_t>(top) * modeWidth + left) * 4, modeWidth);
+    } else {
+        const std::vector<std::uint8_t> bgra =
+            m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(pixels + (static_cast<std::size_t>(y) * modeWidth + x0) * 4,
+                        &bgra[(static_cast<std::size_t>(y - top) * shownWidth + (x0 - left)) * 4],
+                        static_cast<std::size_t>(x1 - x0) * 4);
+    }
     BindRenderTarget();
-    const int first = std::max(0, -left);
-    const int last = std::min(shownWidth, modeWidth - left);
-    for (int y = std::max(0, -top); y < shownHeight && top + y < modeHeight && first < last; ++y) {
-        const std::uint8_t *from = &bgra[(static_cast<std::size_t>(y) * shownWidth + first) * 4];
-        BYTE *to = pixels + (static_cast<std::size_t>(top + y) * modeWidth + left + first) * 4;
-        std::memcpy(to, from, static_cast<std::size_t>(last - first) * 4);
-        for (int x = 0; x < last - first; ++x)
-            to[x * 4 + 3] = 0xFF;
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t *row =
+            reinterpret_cast<std::uint32_t *>(pixels) + static_cast<std::size_t>(y) * modeWidth;
+        for (int x = x0; x < x1; ++x)
+            row[x] |= black;
     }
     return D3D_OK;
 }

@@ -39,7 +39,11 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     m_samples = formats.samples;
     // A multisampled frame resolves only into an image of exactly its own sized format.
     m_windowOrder = m_samples == 0 && (formats.color == GL_RGB8 || formats.color == GL_RGBA8);
+    m_formats = formats;
     m_back = 0;
+    // Formats, not sizes, decide whether the driver can render to the pair: the check is made on
+    // images of one pixel, and Prepare gives them their size.
+    const int probe = 1;
     while (glGetError() != GL_NO_ERROR) {
     }
 
@@ -47,7 +51,7 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     glGenFramebuffers(2, m_imageFbo);
     for (int i = 0; i < 2; ++i) {
         glBindTexture(GL_TEXTURE_2D, m_image[i]);
-        GlAllocateImage(formats.color, m_windowOrder, width, height);
+        GlAllocateImage(formats.color, m_windowOrder, probe, probe);
         glBindFramebuffer(GL_FRAMEBUFFER, m_imageFbo[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_image[i], 0);
     }
@@ -56,12 +60,12 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     if (formats.depth) {
         glGenRenderbuffers(1, &m_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, formats.depth, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, formats.depth, probe, probe);
     }
     if (m_samples > 0) {
         glGenRenderbuffers(1, &m_msColor);
         glBindRenderbuffer(GL_RENDERBUFFER, m_msColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, formats.color, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, formats.color, probe, probe);
         GLint given = 0;
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &given);
         if (given != m_samples) {
@@ -95,6 +99,52 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     if (m_msFbo && !GlComplete(m_msFbo, why))
         return false;
 
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void GlFramebuffers::Prepare() const
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    // Whenever first needed, which may be in the middle of a frame: the frame's states stay.
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    GLboolean colorMask[4], depthMask = GL_TRUE;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    GLfloat color[4];
+    GLfloat depth = 1.0f;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint texture = 0, renderbuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+
+    // The images' storage at their size: the driver's memory is touched only from here on.
+    for (GLuint image : m_image) {
+        glBindTexture(GL_TEXTURE_2D, image);
+        GlAllocateImage(m_formats.color, m_windowOrder, m_width, m_height);
+    }
+    if (m_depth) {
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, m_formats.depth, m_width,
+                                         m_height);
+    }
+    if (m_msColor) {
+        glBindRenderbuffer(GL_RENDERBUFFER, m_msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, m_formats.color, m_width,
+                                         m_height);
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
     // The front buffer is black until the first Present.
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
@@ -106,8 +156,15 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
         glBindFramebuffer(GL_FRAMEBUFFER, m_msFbo);
         glClear(GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0));
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, RenderTarget());
-    return true;
+
+    glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
+    glDepthMask(depthMask);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glClearColor(color[0], color[1], color[2], color[3]);
+    glClearDepth(depth);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
 }
 
 void GlFramebuffers::Destroy()
@@ -126,11 +183,13 @@ void GlFramebuffers::Destroy()
 
 GLuint GlFramebuffers::RenderTarget() const
 {
+    Prepare();
     return m_msFbo ? m_msFbo : m_imageFbo[m_back];
 }
 
 void GlFramebuffers::ResolveBack()
 {
+    Prepare();
     if (!m_msFbo)
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msFbo);
@@ -141,6 +200,7 @@ void GlFramebuffers::ResolveBack()
 
 std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height, GLenum order) const
 {
+    Prepare();
     if (width == m_width && height == m_height)
         return GlReadPixels(FrontImage(), width, height, order);
     GLuint texture = 0;
@@ -158,6 +218,17 @@ std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height, GLenu
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &texture);
     return pixels;
+}
+
+void GlFramebuffers::ReadFrontInto(GLenum order, std::uint8_t *to, int rowPixels) const
+{
+    Prepare();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FrontImage());
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
+    glReadPixels(0, 0, m_width, m_height, order, GL_UNSIGNED_BYTE, to);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
 std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order)

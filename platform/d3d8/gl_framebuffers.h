@@ -34,9 +34,9 @@ class GlFramebuffers {
     GLuint RenderTarget() const;
     // Makes the back image hold the finished frame (resolving multisampling).
     void ResolveBack();
-    GLuint BackImage() const { return m_imageFbo[m_back]; }
-    GLuint BackTexture() const { return m_image[m_back]; }
-    GLuint FrontImage() const { return m_imageFbo[1 - m_back]; }
+    GLuint BackImage() const { return Prepare(), m_imageFbo[m_back]; }
+    GLuint BackTexture() const { return Prepare(), m_image[m_back]; }
+    GLuint FrontImage() const { return Prepare(), m_imageFbo[1 - m_back]; }
     // The images' bytes are in the window's order (8-bit formats without multisampling).
     bool WindowOrder() const { return m_windowOrder; }
     // After Present: the back image becomes the front buffer.
@@ -45,11 +45,18 @@ class GlFramebuffers {
     // The front buffer scaled (linearly) to width x height, top row first, 4 bytes a pixel in
     // order (GL_RGBA or GL_BGRA).
     std::vector<std::uint8_t> ReadFront(int width, int height, GLenum order = GL_RGBA) const;
+    // The front buffer at its own size into to, rows top first and rowPixels pixels apart.
+    void ReadFrontInto(GLenum order, std::uint8_t *to, int rowPixels) const;
 
   private:
+    // The images get their storage and are cleared the first time they are used, not when made:
+    // while every frame goes straight into the window, they take no memory.
+    void Prepare() const;
+
     int m_width = 0;
     int m_height = 0;
     int m_samples = 0;
+    GlBufferFormats m_formats{};
     bool m_windowOrder = false;
     GLuint m_image[2] = {0, 0};
     GLuint m_imageFbo[2] = {0, 0};
@@ -57,6 +64,7 @@ class GlFramebuffers {
     GLuint m_msColor = 0;
     GLuint m_msFbo = 0;
     int m_back = 0;
+    mutable bool m_prepared = false;
 };
 
 // Reads the colour of framebuffer fbo (width x height; 0: the window's back buffer) in the order

@@ -95,11 +95,14 @@ bool GlFrontBuffer::WindowMatchesFormats()
 {
     const GlBufferFormats &f = m_device.m_setup.formats;
     const D3DFORMAT color = m_device.m_setup.parameters.BackBufferFormat;
-    // An image of these formats and the window's buffers give the same pixels for the same draws;
-    // 16-bit colour, an alpha channel to keep, 16-bit depth and multisampling need the image.
+    // An image of these formats and the window's buffers give the same pixels for the same draws
+    // when the window's buffers have the same bits; 16-bit colour, an alpha channel to keep and
+    // multisampling need the image.
     if (f.samples != 0 || (color != D3DFMT_X8R8G8B8 && color != D3DFMT_R8G8B8) ||
-        (f.depth != GL_DEPTH_COMPONENT24 && f.depth != GL_DEPTH24_STENCIL8))
+        (f.depth != GL_DEPTH_COMPONENT16 && f.depth != GL_DEPTH_COMPONENT24 &&
+         f.depth != GL_DEPTH24_STENCIL8))
         return false;
+    const HostGlBuffers wanted = GlWindowBuffersFor(f);
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -120,8 +123,8 @@ bool GlFrontBuffer::WindowMatchesFormats()
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
     const bool asked = glGetError() == GL_NO_ERROR;
-    m_device.BindRenderTarget();
-    return asked && red == 8 && green == 8 && blue == 8 && depth == 24 && stencil == 8;
+    return asked && red == 8 && green == 8 && blue == 8 && depth == wanted.depthBits &&
+           stencil == wanted.stencilBits;
 }
 
 bool GlFrontBuffer::Fits(int drawableWidth, int drawableHeight) const

@@ -154,8 +154,21 @@ D3DMATRIX GlMultiply(const D3DMATRIX &a, const D3DMATRIX &b)
     return r;
 }
 
+std::map<unsigned, GlPipeline::GlProgram> &GlPipeline::Parked()
+{
+    static std::map<unsigned, GlProgram> parked;
+    return parked;
+}
+
+void GlPipeline::ForgetParked()
+{
+    Parked().clear(); // their context is gone, or keeps them until it goes
+}
+
 bool GlPipeline::Create(std::string *why)
 {
+    m_programs = std::move(Parked());
+    Parked().clear();
     // The default stage's program now: a shader that cannot be built fails the device here.
     if (!Select(GlStageKey(m_state.colorOp, m_state.arg1, m_state.arg2, m_state.flat), why))
         return false;
@@ -207,10 +220,14 @@ bool GlPipeline::Select(unsigned key, std::string *why)
     return true;
 }
 
-void GlPipeline::Destroy()
+void GlPipeline::Destroy(bool parkPrograms)
 {
-    for (const auto &entry : m_programs)
-        glDeleteProgram(entry.second.name);
+    if (parkPrograms) {
+        Parked() = std::move(m_programs);
+    } else {
+        for (const auto &entry : m_programs)
+            glDeleteProgram(entry.second.name);
+    }
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
     if (m_sampler)

@@ -35,8 +35,12 @@ class GlPipeline {
     };
 
     // Needs the device's context current.
+    // Programs outlive their device in its context, which the host parks for the next device
+    // (F4): built and compiled by the driver once. Create takes up the programs parked with the
+    // context; Destroy(true) parks them; ForgetParked drops them when the context is another.
     bool Create(std::string *why);
-    void Destroy();
+    void Destroy(bool parkPrograms);
+    static void ForgetParked();
 
     void SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX &matrix);
     void SetMaterial(const D3DMATERIAL8 &material);
@@ -104,6 +108,8 @@ class GlPipeline {
     void UploadTransforms();
     void UploadLighting();
     void UpdateSampler();
+
+    static std::map<unsigned, GlProgram> &Parked();
 
     std::map<unsigned, GlProgram> m_programs;
     const GlProgram *m_program = nullptr;

@@ -2,6 +2,8 @@
 
 namespace {
 
+bool g_compiled = false; // a program was built since the compiler was last released
+
 GLuint GlCompile(GLenum kind, const char *source, std::string *why)
 {
     GLuint shader = glCreateShader(kind);
@@ -19,6 +21,14 @@ GLuint GlCompile(GLenum kind, const char *source, std::string *why)
 }
 
 } // namespace
+
+void GlReleaseCompilerIfUsed()
+{
+    if (!g_compiled)
+        return;
+    g_compiled = false;
+    glReleaseShaderCompiler();
+}
 
 GLuint GlBuildProgram(const char *vertexSource, const char *fragmentSource, std::string *why)
 {
@@ -38,6 +48,7 @@ GLuint GlBuildProgram(const char *vertexSource, const char *fragmentSource, std:
     glDeleteShader(fragment);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    g_compiled = true;
     if (ok == GL_TRUE)
         return program;
     char log[2048] = {};

@@ -30,7 +30,6 @@ HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSu
     std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes]);
     if (!pixels)
         return E_OUTOFMEMORY;
-    std::memset(pixels.get(), 0, bytes);
     GlSurface *made = new (std::nothrow) GlSurface(width, height, std::move(pixels));
     if (!made)
         return E_OUTOFMEMORY;
@@ -85,6 +84,10 @@ HRESULT GlSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flag
             return GlRefuse(D3DERR_INVALIDCALL, "LockRect: rectangle outside the surface");
         left = rect->left;
         top = rect->top;
+    }
+    if (!m_written) {
+        std::memset(m_pixels.get(), 0, static_cast<std::size_t>(m_width) * m_height * 4);
+        m_written = true;
     }
     m_locked = true;
     locked->Pitch = static_cast<INT>(m_width * 4);

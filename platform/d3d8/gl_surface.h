@@ -19,6 +19,8 @@ class GlSurface final : public IDirect3DSurface8 {
     UINT Height() const { return m_height; }
     bool Locked() const { return m_locked; }
     BYTE *Pixels() { return m_pixels.get(); } // B, G, R, A; rows top first, 4 * width apart
+    // Every pixel has been written; until then a lock finds the surface black.
+    void Written() { m_written = true; }
 
   private:
     GlSurface(UINT width, UINT height, std::unique_ptr<BYTE[]> pixels)
@@ -32,4 +34,5 @@ class GlSurface final : public IDirect3DSurface8 {
     UINT m_height;
     std::unique_ptr<BYTE[]> m_pixels;
     bool m_locked = false;
+    bool m_written = false; // the pixels are only made black when read before being written
 };

@@ -49,11 +49,24 @@ GlDevice *GlTextDevice(IDirect3DDevice8 *device, const char *call)
 
 } // namespace
 
-void GlTextRenderer::Destroy()
+GLuint &GlTextRenderer::Parked()
+{
+    static GLuint parked = 0;
+    return parked;
+}
+
+void GlTextRenderer::ForgetParked()
+{
+    Parked() = 0;
+}
+
+void GlTextRenderer::Destroy(bool parkProgram)
 {
     for (auto &entry : m_atlases)
         glDeleteTextures(1, &entry.second.name);
-    if (m_program)
+    if (m_program && parkProgram)
+        Parked() = m_program;
+    else if (m_program)
         glDeleteProgram(m_program);
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
@@ -125,7 +138,8 @@ bool GlTextRenderer::Prepare()
     if (m_program)
         return true;
     std::string why;
-    m_program = GlBuildProgram(kTextVertex, kTextFragment, &why);
+    m_program = Parked() ? Parked() : GlBuildProgram(kTextVertex, kTextFragment, &why);
+    Parked() = 0;
     if (!m_program) {
         WinReportOnce("GlDrawText: " + why);
         return false;

@@ -11,8 +11,10 @@
 
 class GlTextRenderer {
   public:
-    // All calls need the device's context current.
-    void Destroy();
+    // All calls need the device's context current. The program is parked with the context as
+    // the pipeline's are (gl_pipeline.h).
+    void Destroy(bool parkProgram);
+    static void ForgetParked();
     unsigned CreateAtlas(int width, int height);
     bool UpdateAtlas(unsigned atlas, int x, int y, int width, int height,
                      const std::uint8_t *coverage);
@@ -30,6 +32,7 @@ class GlTextRenderer {
     };
 
     bool Prepare();
+    static GLuint &Parked();
     // Puts the vertices into m_vbo (bound); their first vertex.
     GLint Stream(const std::vector<float> &vertices);
 

@@ -124,10 +124,18 @@ std::uint64_t HostPerformanceFrequency();
 
 // GL contexts (3.3 core, the attributes set once when video starts) outlive devices: F4
 // rebuilds the device, and making a context anew costs the driver a few milliseconds at every
-// rebuild. HostTakeGlContext makes a parked context current on window, or creates one there
-// (null, with HostError(), if it cannot); HostParkGlContext takes one back once its device has
-// deleted its objects. HostShutdown deletes what is parked.
-HostGlContext *HostTakeGlContext(HostWindow *window);
+// rebuild. HostTakeGlContext makes a parked context of the same buffers current on window, or
+// creates one there (null, with HostError(), if it cannot); HostParkGlContext takes one back
+// once its device has deleted its objects. HostShutdown deletes what is parked.
+// The buffers are the depth and stencil bits the window's own buffers should have, so that a
+// device can draw into them; where the window system cannot give exactly those, the context has
+// what it gives, and the device finds out what it got from GL.
+struct HostGlBuffers {
+    int depthBits;
+    int stencilBits;
+};
+// *parked tells whether the context is the one parked last, with what its device left in it.
+HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked);
 void HostParkGlContext(HostGlContext *context);
 void HostMakeCurrent(HostWindow *window, HostGlContext *context); // unless it is current already
 void HostSwapWindow(HostWindow *window);

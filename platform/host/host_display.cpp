@@ -83,6 +83,26 @@ bool HostScreenBounds(RECT *bounds)
     return any;
 }
 
+namespace {
+
+// Full screen where no window manager runs: the window covers the display itself, at once.
+bool CoverDisplay(HostWindow *window, SDL_Window *sdl)
+{
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(DisplayOf(sdl), &bounds) != 0)
+        return false;
+    if (!window->m_coversDisplay) {
+        SDL_GetWindowPosition(sdl, &window->m_windowedLeft, &window->m_windowedTop);
+        SDL_GetWindowSize(sdl, &window->m_windowedWidth, &window->m_windowedHeight);
+    }
+    window->m_coversDisplay = true;
+    HostPlaceWithoutWindowManager(sdl, bounds.x, bounds.y, bounds.w, bounds.h);
+    SDL_RaiseWindow(sdl);
+    return true;
+}
+
+} // namespace
+
 bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshRate,
                          bool *modeChanged)
 {
@@ -95,7 +115,26 @@ bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshR
     int hookedWidth = 0;
     int hookedHeight = 0;
     int hookedBits = 0;
-    if (!HookDesktopMode(&hookedWidth, &hookedHeight, &hookedBits)) {
+    const bool hooked = HookDesktopMode(&hookedWidth, &hookedHeight, &hookedBits);
+    if (!hooked && HostWithoutWindowManager(sdl)) {
+        // The desktop already at the asked size is that mode; another mode would need SDL.
+        SDL_DisplayMode desktop;
+        const bool sameMode = SDL_GetDesktopDisplayMode(DisplayOf(sdl), &desktop) == 0 &&
+                              desktop.w == width && desktop.h == height;
+        SDL_DisplayMode wanted = {0, width, height, refreshRate, nullptr};
+        SDL_DisplayMode closest;
+        const bool otherMode = !sameMode &&
+                               SDL_GetClosestDisplayMode(DisplayOf(sdl), &wanted, &closest) &&
+                               closest.w == width && closest.h == height;
+        if (!otherMode) {
+            if (!CoverDisplay(window, sdl))
+                return false;
+            if (modeChanged)
+                *modeChanged = sameMode;
+            return true;
+        }
+    }
+    if (!hooked) {
         SDL_DisplayMode wanted = {0, width, height, refreshRate, nullptr};
         SDL_DisplayMode closest;
         changed = SDL_GetClosestDisplayMode(DisplayOf(sdl), &wanted, &closest) &&
@@ -116,7 +155,7 @@ bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshR
 bool HostWindowFullScreen(HostWindow *window)
 {
     SDL_Window *sdl = HostSdlWindow(window);
-    return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+    return sdl && (window->m_coversDisplay || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN));
 }
 
 void HostLeaveFullScreen(HostWindow *window)
@@ -124,6 +163,12 @@ void HostLeaveFullScreen(HostWindow *window)
     if (!HostWindowFullScreen(window))
         return;
     SDL_Window *sdl = HostSdlWindow(window);
+    if (window->m_coversDisplay) {
+        window->m_coversDisplay = false;
+        HostPlaceWithoutWindowManager(sdl, window->m_windowedLeft, window->m_windowedTop,
+                                      window->m_windowedWidth, window->m_windowedHeight);
+        return;
+    }
     SDL_SetWindowFullscreen(sdl, 0);
     RECT client{};
     if (HostClientScreenRect(window, &client))

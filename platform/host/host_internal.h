@@ -8,6 +8,10 @@
 struct HostWindow {
     SDL_Window *m_sdl;
     std::uint32_t m_id;
+    // Full screen without a window manager: the window covers the display by its own place and
+    // size, and goes back to the client area it had.
+    bool m_coversDisplay = false;
+    int m_windowedLeft = 0, m_windowedTop = 0, m_windowedWidth = 0, m_windowedHeight = 0;
 };
 
 SDL_Window *HostSdlWindow(HostWindow *window);  // none for none
@@ -19,5 +23,11 @@ int HostVirtualKey(int keycode, int scancode);
 
 // Gives the window's X11 WM_CLASS the window class's name (nothing elsewhere).
 void HostNameWindowClass(SDL_Window *window, const char *className);
+// An X11 window with no window manager running: nothing acts on SDL's full-screen requests, and
+// SDL waits for an answer that does not come.
+bool HostWithoutWindowManager(SDL_Window *window);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
+// A GL 3.3 core context current on window whose buffers have exactly these depth and stencil
+// bits, made through GLX; none where SDL does not draw with GLX or no configuration has them.
+SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stencilBits);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,13 @@ enum class HostVideoState { Untried, Up, Down };
 HostVideoState g_state = HostVideoState::Untried;
 std::string g_problem;
 SDL_GLContext g_parkedContext = nullptr;
+HostGlBuffers g_parkedBuffers{0, 0};
+// The buffers each context was made for, while it is taken.
+struct HostTakenContext {
+    SDL_GLContext context;
+    HostGlBuffers buffers;
+};
+std::vector<HostTakenContext> g_taken;
 
 SDL_GLContext Sdl(HostGlContext *context)
 {
@@ -45,9 +53,11 @@ bool OffscreenAskedFor()
     return false;
 }
 
-// The device draws a frame that the window shows at its own size straight into the window, with
-// 24-bit depth and 8-bit stencil (what GLX and EGL both offer exactly); anything else (other
-// formats, samples) goes through images of its own.
+// The device draws a frame that the window shows at its own size straight into the window when
+// the window's buffers have its formats. SDL's own contexts (EGL, the offscreen driver) give the
+// window 24-bit depth and 8-bit stencil, what every driver offers exactly; on GLX the context is
+// made for the device's depth buffer (host_glx.cpp). Anything else (other formats, samples) goes
+// through images of the device's own.
 void SetGlAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -109,28 +119,45 @@ bool HostVideoStarted()
     return g_state == HostVideoState::Up;
 }
 
-HostGlContext *HostTakeGlContext(HostWindow *window)
+HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked)
 {
     SDL_Window *sdl = HostSdlWindow(window);
-    if (g_parkedContext) {
-        SDL_GLContext context = g_parkedContext;
-        if (SDL_GL_MakeCurrent(sdl, context) == 0) {
-            g_parkedContext = nullptr;
-            return Host(context);
-        }
-        // This window cannot take it (another visual): make a fresh one instead.
+    SDL_GLContext context = nullptr;
+    *parked = false;
+    if (g_parkedContext && g_parkedBuffers.depthBits == buffers.depthBits &&
+        g_parkedBuffers.stencilBits == buffers.stencilBits &&
+        SDL_GL_MakeCurrent(sdl, g_parkedContext) == 0) {
+        context = g_parkedContext;
+        g_parkedContext = nullptr;
+        *parked = true;
     }
-    return Host(SDL_GL_CreateContext(sdl));
+    // Otherwise a fresh one; one parked for other buffers stays parked.
+    if (!context)
+        context = HostGlxCreateContext(sdl, buffers.depthBits, buffers.stencilBits);
+    if (!context)
+        context = SDL_GL_CreateContext(sdl);
+    if (context)
+        g_taken.push_back({context, buffers});
+    return Host(context);
 }
 
 void HostParkGlContext(HostGlContext *context)
 {
     if (!context)
         return;
+    HostGlBuffers buffers{0, 0};
+    for (auto taken = g_taken.begin(); taken != g_taken.end(); ++taken) {
+        if (taken->context == Sdl(context)) {
+            buffers = taken->buffers;
+            g_taken.erase(taken);
+            break;
+        }
+    }
     SDL_GL_MakeCurrent(nullptr, nullptr);
     if (g_parkedContext)
         SDL_GL_DeleteContext(g_parkedContext);
     g_parkedContext = Sdl(context);
+    g_parkedBuffers = buffers;
 }
 
 void HostMakeCurrent(HostWindow *window, HostGlContext *context)

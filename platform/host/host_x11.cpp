@@ -127,6 +127,14 @@ void HostNameWindowClass(SDL_Window *window, const char *className)
     x.m_flush(display);
 }
 
+bool HostWithoutWindowManager(SDL_Window *window)
+{
+    Display *display = nullptr;
+    Window xwindow = 0;
+    HostXlib x;
+    return x.Ready() && X11Of(window, &display, &xwindow) && !WindowManagerRuns(x, display);
+}
+
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height)
 {
     Display *display = nullptr;
@@ -136,5 +144,8 @@ void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int wi
         return;
     x.m_moveResize(display, xwindow, left, top, static_cast<unsigned>(width),
                    static_cast<unsigned>(height));
-    x.m_flush(display);
+    // Once the server has placed it, SDL reads the new place from the configure event: the
+    // window's size is right for the next frame.
+    x.m_sync(display, False);
+    SDL_PumpEvents();
 }
