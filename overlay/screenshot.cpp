@@ -29,30 +29,31 @@ void Scene::SaveScreenshot()
         return;
     }
 
-    // The file's bytes in one block: the two headers, then the pixel rows.
-    const std::size_t headers = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
     std::uint32_t rowLength = 0;
     std::uint32_t imageSize = 0;
-    std::uint8_t *bytes = nullptr;
+    std::uint8_t *pixels = nullptr;
     if (BmpMeasure(desc.Width, desc.Height, &rowLength, &imageSize))
-        bytes = new (std::nothrow) std::uint8_t[headers + imageSize];
-    if (!bytes) {
+        pixels = new (std::nothrow) std::uint8_t[imageSize];
+    if (!pixels) {
         surface->UnlockRect();
         surface->Release();
         return;
     }
     BmpConvertRows(static_cast<const std::uint8_t *>(locked.pBits), locked.Pitch, desc.Width,
-                   desc.Height, rowLength, bytes + headers);
+                   desc.Height, rowLength, pixels);
     surface->UnlockRect();
     surface->Release();
 
     char name[kScreenshotNameSize];
-    BmpFillHeaders(desc.Width, desc.Height, imageSize, bytes, bytes + kBmpFileHeaderBytes);
+    std::uint8_t fileHeader[kBmpFileHeaderBytes];
+    std::uint8_t infoHeader[kBmpInfoHeaderBytes];
+    BmpFillHeaders(desc.Width, desc.Height, imageSize, fileHeader, infoHeader);
     std::FILE *file = CreateScreenshotFile(name);
     if (!file) {
-        delete[] bytes;
+        delete[] pixels;
         return;
     }
-    WriteScreenshotFile(file, name, bytes, headers + imageSize);
-    delete[] bytes;
+    WriteScreenshotFile(file, name, fileHeader, sizeof fileHeader, infoHeader, sizeof infoHeader,
+                        pixels, imageSize);
+    delete[] pixels;
 }

@@ -17,12 +17,15 @@ std::FILE *CreateScreenshotFile(char name[kScreenshotNameSize])
     return nullptr;
 }
 
-bool WriteScreenshotFile(std::FILE *file, const char *name, const std::uint8_t *bytes,
-                         std::size_t size)
+bool WriteScreenshotFile(std::FILE *file, const char *name, const std::uint8_t *fileHeader,
+                         std::size_t fileHeaderSize, const std::uint8_t *infoHeader,
+                         std::size_t infoHeaderSize, const std::uint8_t *pixels,
+                         std::size_t pixelSize)
 {
-    // Unbuffered, the one fwrite is one write of the whole block.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    bool written = std::fwrite(bytes, 1, size, file) == size;
+    bool written = std::fwrite(fileHeader, 1, fileHeaderSize, file) == fileHeaderSize &&
+                   std::fwrite(infoHeader, 1, infoHeaderSize, file) == infoHeaderSize &&
+                   std::fwrite(pixels, 1, pixelSize, file) == pixelSize;
+    // The close flushes the buffered tail, so it can fail too (a full disk).
     bool closed = std::fclose(file) == 0;
     if (written && closed)
         return true;

@@ -12,8 +12,9 @@ constexpr std::size_t kScreenshotNameSize = 16;
 // or the creation fails for another reason.
 std::FILE *CreateScreenshotFile(char name[kScreenshotNameSize]);
 
-// Writes the whole file, headers and pixels in one block, with one write and no copy through the
-// stream's buffer, and closes it. When the write or the close fails, the partial file is removed
-// and false returned.
-bool WriteScreenshotFile(std::FILE *file, const char *name, const std::uint8_t *bytes,
-                         std::size_t size);
+// Writes the parts in order and closes the file. When a write or the close fails, the partial
+// file is removed and false returned.
+bool WriteScreenshotFile(std::FILE *file, const char *name, const std::uint8_t *fileHeader,
+                         std::size_t fileHeaderSize, const std::uint8_t *infoHeader,
+                         std::size_t infoHeaderSize, const std::uint8_t *pixels,
+                         std::size_t pixelSize);

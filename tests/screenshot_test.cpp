@@ -227,23 +227,22 @@ TEST(ScreenshotWrite, AFailedWriteOrCloseLeavesNoFile)
     } cases[] = {
         {"fits", 1440000, RLIM_INFINITY, true},
         {"pixel write fails", 1440000, 4096, false},
-        {"a small file's write fails", 100, 64, false},
+        {"only the close's flush fails", 100, 64, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir scratch;
         std::uint8_t file[kBmpFileHeaderBytes], info[kBmpInfoHeaderBytes];
         BmpFillHeaders(1, 1, std::uint32_t(c.pixels), file, info);
-        std::vector<std::uint8_t> bytes(c.pixels + 54, 0x7F);
-        std::copy(file, file + sizeof file, bytes.begin());
-        std::copy(info, info + sizeof info, bytes.begin() + sizeof file);
+        std::vector<std::uint8_t> pixels(c.pixels, 0x7F);
         char name[kScreenshotNameSize] = "";
         bool written;
         {
             FileSizeLimit limit(c.limit);
             std::FILE *out = CreateScreenshotFile(name);
             ASSERT_NE(out, nullptr);
-            written = WriteScreenshotFile(out, name, bytes.data(), bytes.size());
+            written = WriteScreenshotFile(out, name, file, sizeof file, info, sizeof info,
+                                          pixels.data(), pixels.size());
         }
         EXPECT_EQ(written, c.complete);
         if (c.complete) {
