@@ -30,8 +30,9 @@ bool BmpMeasure(std::uint32_t width, std::uint32_t height, std::uint32_t *rowLen
     const std::uint64_t row = (3ull * width + 3ull) & ~3ull;
     const std::uint64_t headers = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
     const std::uint64_t largestImage = std::numeric_limits<std::uint32_t>::max() - headers;
-    // Divided rather than multiplied: row x height may pass 64 bits and wrap to a small size.
-    if (height != 0 && row > largestImage / height)
+    // Divided rather than multiplied: row x height may pass 64 bits and wrap to a small size. A
+    // row must fit on its own too, also in an image without rows.
+    if (row > largestImage || (height != 0 && row > largestImage / height))
         return false;
     const std::uint64_t image = row * height;
     *rowLength = static_cast<std::uint32_t>(row);

@@ -118,7 +118,8 @@ TEST(BmpFile, ImagesBeyondTheFormatsSizesAreRefused)
         {2863311530u, 1u << 31, false}, // rows of 2^33 bytes: 2^64, which wraps to 0 in 64 bits
         {0, 0x80000000u, false},        // would read as a negative height: rows top-down
         {0x80000000u, 0, false},
-        {0x7FFFFFFFu, 0, true}, // an empty image with the widest width the header takes
+        {1431655744, 0, true},  // no rows, each of 4,294,967,232 bytes
+        {1493172242, 0, false}, // no rows, but a row longer than 32 bits can count
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);

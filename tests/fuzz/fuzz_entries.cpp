@@ -185,8 +185,8 @@ void FuzzBmpLayout(const std::uint8_t *data, std::size_t size)
         (3 * static_cast<unsigned __int128>(width) + 3) & ~static_cast<unsigned __int128>(3);
     const unsigned __int128 image = row * height;
     const unsigned __int128 limit = std::numeric_limits<std::uint32_t>::max() - 54;
-    const bool fits =
-        image <= limit && width <= std::uint32_t(INT32_MAX) && height <= std::uint32_t(INT32_MAX);
+    const bool fits = row <= limit && image <= limit && width <= std::uint32_t(INT32_MAX) &&
+                      height <= std::uint32_t(INT32_MAX);
     std::uint32_t rowLength = 0;
     std::uint32_t imageSize = 0;
     const bool measured = BmpMeasure(width, height, &rowLength, &imageSize);
