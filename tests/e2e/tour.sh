@@ -35,14 +35,51 @@ crop() {
     read -r x y _ <<<"$client"
     convert "$aux/$1.png" -crop "$2x$3+$((x + $4 - $2 / 2))+$((y + $5 - $3 / 2))" +repage "${@:6}"
 }
+# until_shot SECONDS NAME CHECK [ARGS...]: takes shot NAME until CHECK NAME ARGS... passes or the
+# time is up (a loaded machine draws slowly); prints what CHECK printed last.
+until_shot() {
+    local deadline=$((SECONDS + $1)) name=$2 out
+    shift 2
+    local check=$1
+    shift
+    while :; do
+        shot "$name"
+        if out=$("$check" "$name" "$@"); then
+            echo "$out"
+            return 0
+        fi
+        if [ $SECONDS -ge $deadline ]; then
+            echo "$out"
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+# settled NAME: true when shot NAME shows the white disc (its box's centre white) in the same
+# place as the shot before it, so the camera has stopped; prints the box. The box before is kept
+# in a file, since checks run in a subshell.
+settled() {
+    local now before x y w h cx cy
+    now=$(box "$1")
+    before=$(cat "$aux/settled" 2>/dev/null) || true
+    echo "$now" >"$aux/settled"
+    echo "$now"
+    read -r x y w h <<<"$now"
+    [ -n "$h" ] && [ "$w" -gt 0 ] && [ "$now" = "$before" ] || return 1
+    read -r cx cy _ <<<"$client"
+    [ "$(e2e_pixel "$aux/$1.png" $((cx + x + w / 2)) $((cy + y + h / 2)))" = "255 255 255" ]
+}
+# settled_disc NAME: the disc's box "X Y W H", in client pixels, once it has stopped moving.
+settled_disc() {
+    rm -f "$aux/settled"
+    until_shot 20 "$1" settled || fail "the white disc did not settle: last box $(box "$1")"
+}
 # lit_disc NAME: shot NAME with lighting and texturing held off, so the sphere is a plain white
 # disc whatever it has turned; prints the disc's box "X Y W H" in client pixels.
 lit_disc() {
     xdotool keydown l keydown t
-    sleep 0.4
-    shot "$1"
+    settled_disc "$1"
     xdotool keyup t keyup l
-    box "$1"
 }
 # same_box "X Y W H" "X Y W H": true when the two boxes agree within 2 pixels.
 same_box() {
@@ -89,6 +126,7 @@ edge_share() { # per mille of pixels that differ from a neighbour by more than 2
         -format '%[fx:int(1000*mean)]' info:
 }
 screenshots() { find "$E2E_WORK" -maxdepth 1 -name 'screen*.bmp' | wc -l; }
+more_screenshots_than() { [ "$(screenshots)" -gt "$1" ]; }
 
 step "the start-up question"
 e2e_start
@@ -147,18 +185,12 @@ look() { # look NAME LOOK: true when shot NAME has the look; prints what was mea
 while read -r key base held back; do
     base=${base//[-,]/ }
     for k in $base; do xdotool keydown "$k"; done
-    sleep 0.3
-    shot "$key-before"
+    m=$(until_shot 20 "$key-before" look "$back") || fail "before $key: not $back ($m)"
     xdotool keydown "$key"
-    sleep 0.4
-    shot "$key-held"
+    m=$(until_shot 20 "$key-held" look "$held") || fail "$key held: not $held ($m)"
     xdotool keyup "$key"
-    sleep 0.4
-    shot "$key-after"
+    m=$(until_shot 20 "$key-after" look "$back") || fail "$key released: not $back again ($m)"
     for k in $base; do xdotool keyup "$k"; done
-    m=$(look "$key-before" "$back") || fail "before $key: not $back ($m)"
-    m=$(look "$key-held" "$held") || fail "$key held: not $held ($m)"
-    m=$(look "$key-after" "$back") || fail "$key released: not $back again ($m)"
 done <<'EOF'
 t -   grey    textured
 l t   white   shaded
@@ -176,9 +208,7 @@ while read -r how moves least most; do
     mouse:*) by=${how#mouse:} && xdotool mousemove_relative -- ${by//,/ } ;;
     *) keys=${how#*:} && e2e_hold "${how%%:*}" ${keys//,/ } ;;
     esac
-    sleep 0.3
-    shot "move-$moves"
-    now=$(box "move-$moves")
+    now=$(settled_disc "move-$moves")
     read -r px py pw ph <<<"$prev"
     read -r x y w h <<<"$now"
     dx=$((x + w / 2 - px - pw / 2)) dy=$((y + h / 2 - py - ph / 2)) dw=$((w - pw))
@@ -211,12 +241,12 @@ same_box "$back" "$start" || fail "after R the disc is at $back, at the start it
 
 step "F12 writes screenshots"
 xdotool keydown l keydown t
-sleep 0.3
-e2e_hold 0.3 F12
-sleep 0.2
+settled_disc white >/dev/null
+xdotool keydown F12
+# Two files, so that the first is complete: each frame closes its file before the next begins.
+e2e_until 20 more_screenshots_than 1 || fail "F12 wrote no screenshot"
+xdotool keyup F12
 xdotool keyup t keyup l
-written=$(screenshots)
-[ "$written" -gt 0 ] || fail "F12 wrote no screenshot"
 first=$E2E_WORK/screen000.bmp
 [ -f "$first" ] || fail "the first screenshot is not screen000.bmp"
 size=$(identify -format '%w %h %[channels] %z' "$first")
@@ -230,43 +260,50 @@ for _ in 1 2 3 4; do
     xdotool mousemove_relative -- 250 0
     sleep 0.1
 done
-sleep 0.3
-shot away
-no_picture away || fail "turned 100 degrees away, the sphere is still in view"
-# help_page NAME: shot NAME with H held; its first two lines and its heading are kept as
-# NAME-top.png and NAME-heading.png.
-help_page() {
-    xdotool keydown h
-    sleep 0.4
-    shot "$1"
-    xdotool keyup h
-    local row
+until_shot 20 away no_picture || fail "turned 100 degrees away, the sphere is still in view"
+# help_rows NAME: true when shot NAME has help text in each of the page's first rows.
+help_rows() {
+    local row x y max
     for row in "231 60" "143 80" "165 120" "220 140" "220 300"; do
         read -r x y <<<"$row"
         max=$(crop "$1" 200 16 $((x + 100)) $((y + 8)) -colorspace Gray \
             -format '%[fx:int(255*maxima)]' info:)
-        [ "$max" -ge 240 ] || fail "H held: no help text at $row"
+        [ "$max" -ge 240 ] || { echo "no help text at $row"; return 1; }
     done
+}
+differ() { compare -metric AE "$aux/$1.png" "$aux/$2.png" null: 2>&1 || true; }
+# help_in NAME [UNLIKE]: the help rows are there, and the heading differs from UNLIKE's (the
+# language switch is seen in a frame of its own); keeps the first two lines and the heading of
+# shot NAME as NAME-top.png and NAME-heading.png.
+help_in() {
+    help_rows "$1" || return 1
     crop "$1" 400 40 $((143 + 200)) $((60 + 20)) "$aux/$1-top.png"
     crop "$1" 200 16 $((165 + 100)) $((120 + 8)) "$aux/$1-heading.png"
+    [ -z "${2:-}" ] || [ "$(differ "$2-heading" "$1-heading")" -gt 50 ] || {
+        echo "the heading is still that of $2"
+        return 1
+    }
+}
+# help_page NAME [UNLIKE]: shot NAME with H held, as help_in checks it.
+help_page() {
+    local m
+    xdotool keydown h
+    m=$(until_shot 20 "$1" help_in "${2:-}") || fail "H held: $m"
+    xdotool keyup h
 }
 ctrl_l() {
     xdotool keydown ctrl
     e2e_press l
     xdotool keyup ctrl
-    sleep 0.2
 }
-differ() { compare -metric AE "$aux/$1.png" "$aux/$2.png" null: 2>&1 || true; }
 help_page english
-sleep 0.3
-shot released
-no_picture released || fail "the help text stays after H is released"
+until_shot 20 released no_picture || fail "the help text stays after H is released"
 ctrl_l
-help_page slovak
+help_page slovak english
 [ "$(differ english-heading slovak-heading)" -gt 50 ] || fail "Ctrl+L: the heading did not change"
 [ "$(differ english-top slovak-top)" -gt 50 ] || fail "Ctrl+L: the programmer line did not change"
 ctrl_l
-help_page english-again
+help_page english-again slovak
 [ "$(differ english-heading english-again-heading)" -le 5 ] ||
     fail "Ctrl+L again: not the English heading"
 
@@ -289,7 +326,6 @@ step "a resized window"
 xdotool windowsize --sync "$win" 640 400 || fail "xdotool could not resize the window"
 e2e_expect_geometry "$win" "20 30 640 400"
 client="20 30 640 400"
-sleep 0.3
 disc=$(lit_disc resized)
 round_disc "$disc" 320 200 || fail "640 x 400: the disc is not round and centred: $disc"
 read -r _ _ _ h <<<"$disc"
@@ -303,7 +339,10 @@ step "minimise and restore"
 # frame runs, so none is saved; restored, the same keys save again.
 e2e_wm_start "$aux/wm" "$win"
 xdotool windowminimize --sync "$win" || fail "xdotool could not minimise the window"
-xprop -id "$win" WM_STATE | grep -q Iconic || fail "openbox did not minimise the window"
+iconic() { xprop -id "$win" WM_STATE | grep -q Iconic; }
+e2e_until 20 iconic || fail "openbox did not minimise the window"
+# The program hears of the minimise before the key below: X delivers events in order. A fixed
+# wait is enough here, since a slow machine can only make the check pass, not fail.
 before=$(screenshots)
 xdotool keydown --window "$win" F12
 sleep 0.8
@@ -312,13 +351,9 @@ sleep 0.2
 now=$(screenshots)
 [ "$now" = "$before" ] || fail "minimised, frames still ran: F12 wrote $((now - before)) screenshots"
 xdotool windowactivate --sync "$win" 2>/dev/null || fail "xdotool could not restore the window"
-sleep 0.5
 xdotool keydown --window "$win" F12
-sleep 0.3
+e2e_until 20 more_screenshots_than "$before" || fail "restored, F12 wrote no screenshot"
 xdotool keyup --window "$win" F12
-sleep 0.2
-written=$(screenshots)
-[ "$written" -gt "$before" ] || fail "restored, F12 wrote no screenshot"
 read -r x y _ <<<"$(e2e_geometry "$win")"
 client="$x $y 640 400"
 disc=$(lit_disc restored)
@@ -332,6 +367,7 @@ rc=$(e2e_wait_exit)
 [ "$rc" = 0 ] || fail "Escape ended with $rc"
 
 step "the working directory"
+written=$(screenshots)
 # stderr is this test's capture of the program's messages, not the program's own file.
 left=$(cd "$E2E_WORK" && find . -mindepth 1 ! -name stderr | sort | tr '\n' ' ')
 expected="./data ./data/mars.JPG "

@@ -45,8 +45,18 @@ e2e_window() {
     local id
     id=$(qv_wait_window Quorvane "${1:-20}") || e2e_fail "no visible Quorvane window"
     xdotool windowfocus --sync "$id" 2>/dev/null || true
-    sleep 1 # the scene is built once the window shows; keys pressed before are seen late
+    # The scene is built once the window shows; keys pressed before its first frame are seen late.
+    e2e_until 30 e2e_drawn "$id" || e2e_fail "window $id shows no frame of the sphere"
     echo "$id"
+}
+
+# e2e_drawn ID: true once window ID shows a frame: the middle of its inside is the lit, reddish
+# sphere (before the first frame it holds whatever the screen had there).
+e2e_drawn() {
+    local r g b
+    read -r r g b <<<"$(import -window "$1" -gravity center -crop 200x200+0+0 +repage \
+        -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info: 2>/dev/null)"
+    [ -n "$b" ] && [ "$r" -gt 60 ] && [ "$r" -gt $((b + 20)) ]
 }
 
 # e2e_geometry ID: prints "X Y W H" of the window's inside, in screen pixels.
@@ -70,12 +80,12 @@ e2e_wait_exit() {
 
 # e2e_wait_new_window OLD_ID: waits until a visible Quorvane window other than OLD_ID exists.
 e2e_wait_new_window() {
-    local old=$1 deadline=$((SECONDS + 20)) id
+    local old=$1 deadline=$((SECONDS + 30)) id
     while [ $SECONDS -lt $deadline ]; do
         id=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | grep -vx "$old" | head -n 1) || true
         if [ -n "$id" ]; then
             xdotool windowfocus --sync "$id" 2>/dev/null || true
-            sleep 1
+            e2e_until 30 e2e_drawn "$id" || e2e_fail "window $id shows no frame of the sphere"
             echo "$id"
             return 0
         fi
@@ -92,10 +102,10 @@ e2e_press() {
     xdotool keyup "$1"
 }
 
-# e2e_expect_geometry ID "X Y W H": waits up to 5 s for the window to settle there (a new display
+# e2e_expect_geometry ID "X Y W H": waits up to 20 s for the window to settle there (a new display
 # shows its window before the device takes it full screen).
 e2e_expect_geometry() {
-    local deadline=$((SECONDS + 5)) now
+    local deadline=$((SECONDS + 20)) now
     while :; do
         now=$(e2e_geometry "$1")
         [ "$now" = "$2" ] && return 0
