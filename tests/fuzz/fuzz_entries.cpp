@@ -1,9 +1,9 @@
 #include "fuzz_entries.h"
 
 #include "app/settings.h"
-#include "d3dx/jpeg_decode.h"
-#include "d3dx/texture_mips.h"
+#include "jpeg_decode.h"
 #include "overlay/bmp_file.h"
+#include "texture_mips.h"
 
 #include <algorithm>
 #include <cstdio>
