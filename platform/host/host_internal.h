@@ -21,3 +21,15 @@ int HostVirtualKey(int keycode, int scancode);
 void HostNameWindowClass(SDL_Window *window, const char *className);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
+
+// The desktop's display mode, noted before SDL changes it for window (X11 with XRandR only), so
+// that HostRestoreDesktopModeNow can put it back from a signal handler. Disarming (for the window
+// noted, or any with null) says SDL has put the mode back itself.
+void HostArmDesktopMode(SDL_Window *window);
+void HostDisarmDesktopMode(SDL_Window *window);
+void HostRestoreDesktopModeNow(); // async-signal-safe; once
+
+// Signals as the event pump and the message box see them.
+bool HostTakeQuitRequest(); // true once after SIGHUP, SIGINT or SIGTERM
+void HostMessageBoxBegins();
+void HostMessageBoxEnds(); // ends the program if a signal asked for it meanwhile
