@@ -41,7 +41,7 @@ void CatchFromDefault(int signal)
     _exit(1);
 }
 
-void *g_guard = nullptr; // a page no access is allowed to
+void *volatile g_guard = nullptr; // a page no access is allowed to; volatile: set before the fault
 
 void EarlierHandler(int, siginfo_t *info, void *)
 {
