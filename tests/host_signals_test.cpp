@@ -63,6 +63,32 @@ void EarlierHandler(int, siginfo_t *info, void *)
     _exit(1);
 }
 
+// Deeper and deeper until the stack runs out; the compiler cannot tell that it never returns.
+int Deeper(int depth)
+{
+    volatile char frame[4096];
+    frame[depth % sizeof frame] = 1;
+    return depth == -1 ? 0 : Deeper(depth + 1) + frame[0];
+}
+
+void OverflowHandler(int, siginfo_t *, void *)
+{
+    const char text[] = "the earlier handler has the overflow";
+    write(2, text, sizeof text - 1);
+    _exit(42);
+}
+
+[[noreturn]] void OverflowAfterAnEarlierHandler()
+{
+    struct sigaction earlier = {};
+    earlier.sa_sigaction = OverflowHandler;
+    earlier.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(SIGSEGV, &earlier, nullptr);
+    HostCatchSignals();
+    Deeper(0);
+    _exit(1);
+}
+
 class HostSignalAsksToEnd : public testing::TestWithParam<int> {};
 class HostSignalEndsAtOnce : public testing::TestWithParam<int> {};
 
@@ -101,4 +127,13 @@ TEST(HostSignals, AFaultReachesTheHandlerInstalledBefore)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(FaultAfterAnEarlierHandler(), testing::ExitedWithCode(42),
                 "the earlier handler has the fault");
+}
+
+// The handler runs on a stack of its own, so a stack overflow still reaches it, and after it
+// the handler from before.
+TEST(HostSignals, AStackOverflowReachesTheHandlers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(OverflowAfterAnEarlierHandler(), testing::ExitedWithCode(42),
+                "the earlier handler has the overflow");
 }

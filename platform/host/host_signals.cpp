@@ -136,6 +136,24 @@ void InForkedChild()
         _exit(1);
 }
 
+// A stack for the handler where the main thread has none (a sanitizer brings its own): a stack
+// overflow could not run it on the stack it has overflowed.
+void GiveMainThreadASignalStack()
+{
+    constexpr std::size_t kSize = 64 * 1024;
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return;
+    void *memory = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    stack_t stack = {};
+    stack.ss_sp = memory;
+    stack.ss_size = kSize;
+    if (sigaltstack(&stack, nullptr) != 0)
+        munmap(memory, kSize);
+}
+
 } // namespace
 
 void HostCatchSignals()
@@ -149,9 +167,10 @@ void HostCatchSignals()
     g_shared = new (page) SharedWithBox{};
     g_program = getpid();
     pthread_atfork(nullptr, nullptr, InForkedChild);
+    GiveMainThreadASignalStack();
     struct sigaction action = {};
     action.sa_sigaction = OnSignal;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
     sigfillset(&action.sa_mask);
     for (Caught &caught : g_caught) {
         if (sigaction(caught.m_signal, nullptr, &caught.m_previous) != 0)
