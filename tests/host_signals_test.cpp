@@ -34,6 +34,18 @@ void CatchFromDefault(int signal)
     _exit(2);
 }
 
+// A program that has not ended on the first signal ends on the second without waiting for its
+// event pump.
+[[noreturn]] void SecondEndsAtOnce(int signal)
+{
+    CatchFromDefault(signal);
+    raise(signal);
+    if (HostEndingSignal() != signal)
+        _exit(1);
+    raise(signal);
+    _exit(2);
+}
+
 [[noreturn]] void EndsAtOnce(int signal)
 {
     CatchFromDefault(signal);
@@ -99,6 +111,12 @@ TEST_P(HostSignalAsksToEnd, ComesAsOneQuitThenEndsByTheSameSignal)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(QuitThenEnd(GetParam()), testing::KilledBySignal(GetParam()), "");
 }
+TEST_P(HostSignalAsksToEnd, ASecondOneEndsTheProgramAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SecondEndsAtOnce(GetParam()), testing::KilledBySignal(GetParam()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, HostSignalAsksToEnd, testing::Values(SIGHUP, SIGINT, SIGTERM));
 
 TEST_P(HostSignalEndsAtOnce, ByItsOwnAction)
