@@ -4,6 +4,9 @@
 #include "app/window_proc.h"
 #include "scene/scene.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <new>
 
 HINSTANCE g_hInstance = nullptr;
@@ -94,6 +97,15 @@ D3DFORMAT FullScreenFormat(std::int32_t colorbit, D3DFORMAT desktop)
     }
 }
 
+// The extent between two edges, held at the int range: a size near that range is refused by the
+// window system rather than wrapped into a small one.
+int Extent(LONG low, LONG high)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(high) - low,
+                                                     std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
 bool CreateDisplay(const char *title, std::int32_t width, std::int32_t height,
@@ -121,8 +133,8 @@ bool CreateDisplay(const char *title, std::int32_t width, std::int32_t height,
 
     RECT outer = {0, 0, width, height};
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-    const int outerWidth = outer.right - outer.left;
-    const int outerHeight = outer.bottom - outer.top;
+    const int outerWidth = Extent(outer.left, outer.right);
+    const int outerHeight = Extent(outer.top, outer.bottom);
     g_hWnd =
         CreateWindowExA(0, kClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         outerWidth, outerHeight, nullptr, nullptr, g_hInstance, nullptr);

@@ -22,11 +22,19 @@ void Put32(std::uint8_t *at, std::uint32_t value)
 bool BmpMeasure(std::uint32_t width, std::uint32_t height, std::uint32_t *rowLength,
                 std::uint32_t *imageSize)
 {
-    std::uint64_t row = (3ull * width + 3ull) & ~3ull;
-    std::uint64_t image = row * height;
-    const std::uint64_t headers = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
-    if (image > std::numeric_limits<std::uint32_t>::max() - headers)
+    // The header stores width and height as signed numbers: past 2^31 - 1 they would read as
+    // negative, and a negative height turns the rows top-down.
+    const std::uint32_t largestSide = std::numeric_limits<std::int32_t>::max();
+    if (width > largestSide || height > largestSide)
         return false;
+    const std::uint64_t row = (3ull * width + 3ull) & ~3ull;
+    const std::uint64_t headers = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
+    const std::uint64_t largestImage = std::numeric_limits<std::uint32_t>::max() - headers;
+    // Divided rather than multiplied: row x height may pass 64 bits and wrap to a small size. A
+    // row must fit on its own too, also in an image without rows.
+    if (row > largestImage || (height != 0 && row > largestImage / height))
+        return false;
+    const std::uint64_t image = row * height;
     *rowLength = static_cast<std::uint32_t>(row);
     *imageSize = static_cast<std::uint32_t>(image);
     return true;

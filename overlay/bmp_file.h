@@ -8,7 +8,7 @@ constexpr std::size_t kBmpFileHeaderBytes = 14;
 constexpr std::size_t kBmpInfoHeaderBytes = 40;
 
 // Row length (3 bytes a pixel, rounded up to 4) and image size of a width x height image; false
-// when the file would not fit the format's 32-bit sizes.
+// when the file would not fit the format's 32-bit sizes, or a side its signed 32-bit fields.
 bool BmpMeasure(std::uint32_t width, std::uint32_t height, std::uint32_t *rowLength,
                 std::uint32_t *imageSize);
 

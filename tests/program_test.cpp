@@ -553,6 +553,46 @@ INSTANTIATE_TEST_SUITE_P(Points, Failure,
                                     (std::get<1>(info.param) ? "_English" : "_Slovak");
                          });
 
+// Sizes at the int32 limit, where the settings reader saturates longer numbers: the window's outer
+// size is worked out without wrapping around, and a window that large cannot be had.
+struct HugeSizeCase {
+    const char *name;
+    const char *settings;
+};
+
+void PrintTo(const HugeSizeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const HugeSizeCase kHugeSizes[] = {
+    {"WidthInWindow", "fullscreen=n\nwidth=2147483647\n"},
+    {"HeightInWindow", "fullscreen=n\nheight=2147483647\n"},
+    {"BothInFullScreen", "fullscreen=y\nwidth=2147483647\nheight=2147483647\n"},
+    {"LongerNumbersInWindow", "fullscreen=n\nwidth=99999999999999\nheight=99999999999999\n"},
+};
+
+class HugeSize : public ::testing::TestWithParam<HugeSizeCase> {
+  protected:
+    void SetUp() override { SeamEnable(); }
+    ScratchDir m_dir;
+};
+
+TEST_P(HugeSize, EndsWithWindowCreationError)
+{
+    m_dir.WriteSettings(GetParam().settings);
+    SeamKeyDownAtFrame(1, VK_ESCAPE); // ends the run should a display come up after all
+    EXPECT_EQ(RunProgram(), 0);
+    ExpectBoxes({Expected(kNoWindow, true)});
+    EXPECT_EQ(SeamFramesPresented(), 0);
+    ExpectDisplayGone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HugeSize, ::testing::ValuesIn(kHugeSizes),
+                         [](const ::testing::TestParamInfo<HugeSizeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // A class "DX" that already exists makes the registration fail for real; the unregister in the
 // teardown then succeeds, so only the registration message appears.
 TEST_F(Program, RegisteredClassMakesRegistrationFailWithOneMessage)

@@ -106,9 +106,26 @@ TEST(BmpFile, HeadersAndRowsForEachDisplayShape)
 
 TEST(BmpFile, ImagesBeyondTheFormatsSizesAreRefused)
 {
-    std::uint32_t rowLength = 0, imageSize = 0;
-    EXPECT_FALSE(BmpMeasure(65536, 65536, &rowLength, &imageSize));
-    EXPECT_FALSE(BmpMeasure(0xFFFFFFFFu, 1, &rowLength, &imageSize));
+    const struct {
+        std::uint32_t width;
+        std::uint32_t height;
+        bool fits;
+    } cases[] = {
+        {65536, 65536, false},
+        {0xFFFFFFFFu, 1, false},
+        {21845, 65535, true},           // 4,294,901,760 bytes of rows: fits
+        {21845, 65536, false},          // past 2^32 - 54 with its headers
+        {2863311530u, 1u << 31, false}, // rows of 2^33 bytes: 2^64, which wraps to 0 in 64 bits
+        {0, 0x80000000u, false},        // would read as a negative height: rows top-down
+        {0x80000000u, 0, false},
+        {1431655744, 0, true},  // no rows, each of 4,294,967,232 bytes
+        {1493172242, 0, false}, // no rows, but a row longer than 32 bits can count
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        std::uint32_t rowLength = 0, imageSize = 0;
+        EXPECT_EQ(BmpMeasure(c.width, c.height, &rowLength, &imageSize), c.fits);
+    }
 }
 
 TEST(ScreenshotName, FirstFreeNameIsCreatedAndNothingIsReplaced)

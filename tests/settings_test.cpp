@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <ostream>
@@ -135,6 +136,37 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsFile, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SettingsCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// The shipped file: every line is read in one piece, so no comment spills into a setting, and it
+// gives what its comments and the README promise.
+TEST(ShippedSettings, EveryLineFitsOnePieceAndGivesTheDocumentedStart)
+{
+    std::FILE *shipped = std::fopen(QV_SOURCE_DIR "/data/init.txt", "rb");
+    ASSERT_NE(shipped, nullptr);
+    std::string bytes;
+    for (int c; (c = std::fgetc(shipped)) != EOF;)
+        bytes.push_back(static_cast<char>(c));
+    std::fclose(shipped);
+    std::size_t number = 1;
+    for (std::size_t start = 0; start < bytes.size(); ++number) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        EXPECT_LE(end - start, 99u) << "line " << number;
+        start = end + 1;
+    }
+
+    ScratchDir dir(false);
+    dir.WriteSettings(bytes);
+    g_settings = AppSettings();
+    EXPECT_FALSE(LoadSettings());
+    const AppSettings expected = With(800, 600, 32, 0, 1, 0, 0);
+    EXPECT_EQ(g_settings.width, expected.width);
+    EXPECT_EQ(g_settings.height, expected.height);
+    EXPECT_EQ(g_settings.colorbit, expected.colorbit);
+    EXPECT_EQ(g_settings.fullscreen, expected.fullscreen);
+    EXPECT_EQ(g_settings.english, expected.english);
+    EXPECT_EQ(g_settings.synchronization, expected.synchronization);
+    EXPECT_EQ(g_settings.multisample, expected.multisample);
+}
 
 // The reader's own contract: a line without '=' still counts as read; at the end of the file it
 // reports false and leaves the line empty.

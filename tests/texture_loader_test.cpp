@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -150,6 +152,100 @@ TEST_P(JpegColours, DecodeToTheirTrueColours)
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegColours, ::testing::ValuesIn(g_colourCases),
                          [](const ::testing::TestParamInfo<ColourCase> &info) {
                              return std::string(info.param.name);
+                         });
+
+// Bands of eight rows, each a shade of grey lighter than the one above, across the widest image
+// a texture may have: every row lands where it belongs while the image grows.
+TEST(JpegDecode, WidestImageKeepsEveryRow)
+{
+    JpegFiles files;
+    const int width = 16384;
+    const int height = 48;
+    auto shade = [](int y) { return static_cast<std::uint8_t>(30 + 30 * (y / 8)); };
+    const std::string path =
+        WriteJpeg(files.Path("wide.jpg"), {width, height, 1, JCS_GRAYSCALE, false, [&](int, int y) {
+                                               return std::vector<std::uint8_t>{shade(y)};
+                                           }});
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    DxRgbImage image;
+    std::string why;
+    ASSERT_TRUE(DxDecodeJpeg(file, 16384, &image, &why)) << why;
+    std::fclose(file);
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+    ASSERT_EQ(image.rgb.size(), std::size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x : {0, width / 2, width - 1})
+            EXPECT_NEAR(image.rgb[(std::size_t(y) * width + x) * 3], shade(y), 3)
+                << "row " << y << ", column " << x;
+    }
+}
+
+// A field of /proc/self/status in bytes, or -1.
+long StatusBytes(const char *name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(name)) * 1024;
+    return -1;
+}
+
+// Makes the kernel forget this process's peak resident memory; false where it does not let it.
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return static_cast<bool>(clear) && StatusBytes("VmHWM:") >= 0;
+}
+
+// A small file whose frame header claims 16384 x 16384 and which ends right after the scan
+// header: it fails at the first missing row, having held no more than a few rows.
+class HugeClaim : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HugeClaim, FailsWithoutHoldingTheClaimedImage)
+{
+    const bool progressive = GetParam();
+    JpegFiles files;
+    std::string bytes =
+        ReadBytes(WriteJpeg(files.Path("small.jpg"),
+                            TwoColours(JCS_RGB, 3, progressive, {200, 100, 50}, {20, 60, 220})));
+    const std::size_t frame = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    const std::size_t scan = bytes.find("\xFF\xDA");
+    ASSERT_NE(frame, std::string::npos);
+    ASSERT_NE(scan, std::string::npos);
+    for (std::size_t at : {frame + 5, frame + 7}) { // height, then width: 0x4000, big-endian
+        bytes[at] = '\x40';
+        bytes[at + 1] = '\x00';
+    }
+    const std::size_t scanHeader =
+        (std::size_t(std::uint8_t(bytes[scan + 2])) << 8) | std::uint8_t(bytes[scan + 3]);
+    const std::string path = files.Path("huge.jpg");
+    WriteBytes(path, bytes.substr(0, scan + 2 + scanHeader));
+
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    if (!ResetPeak())
+        GTEST_SKIP() << "the kernel does not let the peak resident memory be reset";
+    const long before = StatusBytes("VmRSS:");
+    DxRgbImage image;
+    std::string why;
+    EXPECT_FALSE(DxDecodeJpeg(file, 16384, &image, &why));
+    const long growth = StatusBytes("VmHWM:") - before;
+    std::fclose(file);
+    EXPECT_EQ(why, "Premature end of JPEG file");
+    EXPECT_TRUE(image.rgb.empty());
+    // The claimed image alone would take 805 MB. The limit is a quarter of that: the sanitizer
+    // build keeps shadow memory beside the library's own large (and still untouched) buffers.
+    const long claimed = 16384L * 16384 * 3;
+    EXPECT_LT(growth, claimed / 4) << "peak resident memory grew by " << growth << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HugeClaim, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Progressive" : "Baseline");
                          });
 
 GlTextureLevel Level(int width, int height, std::vector<std::uint8_t> grey)

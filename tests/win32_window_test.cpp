@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -160,6 +161,19 @@ TEST_F(WindowTest, OuterRectanglePlacesTheClientArea)
     }
     RECT menu = {0, 0, 10, 10};
     EXPECT_FALSE(AdjustWindowRect(&menu, WS_OVERLAPPEDWINDOW, TRUE));
+}
+
+// Edges at the ends of the LONG range stay there instead of wrapping to the other end.
+TEST(AdjustWindowRect, HoldsEdgesAtTheLimits)
+{
+    const LONG lowest = std::numeric_limits<LONG>::min();
+    const LONG highest = std::numeric_limits<LONG>::max();
+    RECT outer = {lowest, lowest + 2, highest, highest - 2};
+    ASSERT_TRUE(AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE));
+    EXPECT_EQ(outer.left, lowest);
+    EXPECT_EQ(outer.top, lowest);
+    EXPECT_EQ(outer.right, highest);
+    EXPECT_EQ(outer.bottom, highest);
 }
 
 TEST_F(WindowTest, StyleChangeIsRealAndReturnsThePreviousStyle)

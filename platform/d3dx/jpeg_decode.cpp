@@ -1,5 +1,6 @@
 #include "jpeg_decode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <limits>
 #include <new>
@@ -68,6 +69,22 @@ void DxCmykToRgb(const std::uint8_t *cmyk, std::uint8_t *rgb, int width, bool in
     }
 }
 
+constexpr std::size_t kFirstImageBytes = std::size_t(1) << 20;
+
+// Room for the first needed bytes of an image of full bytes. The image grows as rows arrive, so a
+// file that claims a large image and ends early costs only what it held. Growth jumps to the full
+// size once half of it would be passed, so no copy is larger than half the image and a complete
+// image never needs more than its own size at once.
+void DxMakeRoom(std::vector<std::uint8_t> *rgb, std::size_t needed, std::size_t full)
+{
+    if (rgb->capacity() >= needed)
+        return;
+    std::size_t next = std::max({2 * rgb->capacity(), kFirstImageBytes, needed});
+    if (next > full / 2)
+        next = full;
+    rgb->reserve(next);
+}
+
 // Runs between jpeg_create_decompress and jpeg_destroy_decompress; false on a long jump.
 bool DxDecodeRows(DxJpegJob *job, std::FILE *file)
 {
@@ -92,19 +109,24 @@ bool DxDecodeRows(DxJpegJob *job, std::FILE *file)
         job->failure = "the image is too large to hold";
         return false;
     }
-    job->image->width = width;
-    job->image->height = height;
-    job->image->rgb.resize(rowBytes * height);
+    const std::size_t full = rowBytes * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> &rgb = job->image->rgb;
+    rgb.clear();
     if (cmyk)
         job->row.resize(static_cast<std::size_t>(width) * 4);
     while (info->output_scanline < info->output_height) {
-        std::uint8_t *target = &job->image->rgb[rowBytes * info->output_scanline];
+        const std::size_t needed = rowBytes * (info->output_scanline + 1);
+        DxMakeRoom(&rgb, needed, full);
+        rgb.resize(needed);
+        std::uint8_t *target = rgb.data() + needed - rowBytes;
         JSAMPROW row = cmyk ? job->row.data() : target;
         jpeg_read_scanlines(info, &row, 1);
         if (cmyk)
             DxCmykToRgb(job->row.data(), target, width, info->saw_Adobe_marker);
     }
     jpeg_finish_decompress(info);
+    job->image->width = width;
+    job->image->height = height;
     return true;
 }
 
@@ -135,7 +157,7 @@ bool DxDecodeJpeg(std::FILE *file, int largest, DxRgbImage *image, std::string *
     }
     if (!decoded) {
         *why = !job->failure.empty() ? job->failure : std::string(job->errors.message);
-        image->rgb.clear();
+        std::vector<std::uint8_t>().swap(image->rgb);
     }
     delete job;
     return decoded;

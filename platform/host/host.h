@@ -68,6 +68,15 @@ bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshR
 bool HostWindowFullScreen(HostWindow *window);
 void HostLeaveFullScreen(HostWindow *window);
 
+// Signals. HostCatchSignals, once at start, installs the program's handlers where a signal would
+// otherwise end the program (an ignored one stays ignored). SIGHUP, SIGINT and SIGTERM then
+// come as a Quit event (at once, if a message box is open: the box goes and the program ends);
+// after its ordinary end the program calls HostEndBySignal, which ends it by the same signal.
+// Every other such signal puts the desktop's display mode back and ends the program at once.
+void HostCatchSignals();
+int HostEndingSignal(); // SIGHUP, SIGINT or SIGTERM received, or 0
+void HostEndBySignal(); // returns only when no signal asked the program to end
+
 // Events, one at a time, already in the window part's terms.
 enum class HostEventKind {
     Key,
@@ -79,7 +88,7 @@ enum class HostEventKind {
     Resized, // also maximised
     FocusGained,
     FocusLost,
-    Quit, // Ctrl+C or SIGTERM
+    Quit, // SIGHUP, SIGINT (Ctrl+C) or SIGTERM
 };
 enum class HostButton { Left, Right, Middle };
 struct HostEvent {

@@ -138,9 +138,13 @@ bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshR
         SDL_DisplayMode wanted = {0, width, height, refreshRate, nullptr};
         SDL_DisplayMode closest;
         changed = SDL_GetClosestDisplayMode(DisplayOf(sdl), &wanted, &closest) &&
-                  closest.w == width && closest.h == height &&
-                  SDL_SetWindowDisplayMode(sdl, &closest) == 0 &&
+                  closest.w == width && closest.h == height;
+        if (changed)
+            HostArmDesktopMode(sdl);
+        changed = changed && SDL_SetWindowDisplayMode(sdl, &closest) == 0 &&
                   SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0;
+        if (!changed)
+            HostDisarmDesktopMode(sdl);
     }
     if (!changed && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         return false;
@@ -170,6 +174,7 @@ void HostLeaveFullScreen(HostWindow *window)
         return;
     }
     SDL_SetWindowFullscreen(sdl, 0);
+    HostDisarmDesktopMode(sdl);
     RECT client{};
     if (HostClientScreenRect(window, &client))
         HostPlaceWithoutWindowManager(sdl, client.left, client.top, client.right - client.left,

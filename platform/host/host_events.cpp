@@ -104,6 +104,12 @@ bool Translate(const SDL_Event &e, HostEvent *event)
 
 bool HostNextEvent(HostEvent *event)
 {
+    if (HostTakeQuitRequest()) {
+        *event = HostEvent{};
+        event->kind = HostEventKind::Quit;
+        event->windowless = true;
+        return true;
+    }
     if (!HostVideoStarted())
         return false;
     SDL_Event e;

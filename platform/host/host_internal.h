@@ -31,3 +31,15 @@ void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int wi
 // A GL 3.3 core context current on window whose buffers have exactly these depth and stencil
 // bits, made through GLX; none where SDL does not draw with GLX or no configuration has them.
 SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stencilBits);
+
+// The desktop's display mode, noted before SDL changes it for window (X11 with XRandR only), so
+// that HostRestoreDesktopModeNow can put it back from a signal handler. Disarming (for the window
+// noted, or any with null) says SDL has put the mode back itself.
+void HostArmDesktopMode(SDL_Window *window);
+void HostDisarmDesktopMode(SDL_Window *window);
+void HostRestoreDesktopModeNow(); // async-signal-safe; once
+
+// Signals as the event pump and the message box see them.
+bool HostTakeQuitRequest(); // true once after SIGHUP, SIGINT or SIGTERM
+void HostMessageBoxBegins();
+void HostMessageBoxEnds(); // ends the program if a signal asked for it meanwhile

@@ -79,6 +79,8 @@ bool HostVideoAvailable()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The host's own handlers take SIGINT and SIGTERM (HostCatchSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_problem = std::string("no video device: ") + SDL_GetError();
         g_state = HostVideoState::Down;
@@ -178,6 +180,7 @@ bool HostSetSwapInterval(int interval)
 
 void HostShutdown()
 {
+    HostDisarmDesktopMode(nullptr);
     if (g_parkedContext) {
         SDL_GL_DeleteContext(g_parkedContext);
         g_parkedContext = nullptr;

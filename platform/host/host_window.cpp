@@ -77,6 +77,7 @@ void HostDestroyWindow(HostWindow *window)
     auto &windows = Windows();
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
     SDL_DestroyWindow(window->m_sdl);
+    HostDisarmDesktopMode(window->m_sdl);
     delete window;
 }
 
@@ -205,7 +206,10 @@ bool HostMessageBox(HostWindow *owner, const char *title, const char *text, Host
     data.numbuttons = count;
     data.buttons = sdlButtons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+    HostMessageBoxBegins();
+    const int shown = SDL_ShowMessageBox(&data, &pressed);
+    HostMessageBoxEnds();
+    if (shown != 0)
         return false;
     *answer = pressed < 0 ? closedAnswer : pressed;
     return true;

@@ -1,6 +1,7 @@
 // The process entry: hands control to the system's WinMain as the Windows loader would, with
 // the benchmark hook where the environment asks for it.
 #include "platform/bench/bench_frames.h"
+#include "platform/host/host.h"
 #include "platform/win32/win_host.h"
 
 namespace {
@@ -11,9 +12,11 @@ struct QvModule {
 
 int main(int, char **)
 {
+    HostCatchSignals();
     BenchInstall();
     int code = WinMain(reinterpret_cast<HINSTANCE>(&g_module), nullptr, const_cast<char *>(""),
                        SW_SHOWNORMAL);
     WinShutdown();
+    HostEndBySignal();
     return code;
 }

@@ -7,6 +7,8 @@
 #include "platform/host/host.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -37,6 +39,15 @@ bool SetShown(HWND window, bool shown)
     WinNoteSize(window, WinDelivery::Send, true);
     WinAskScreenSaver(window);
     return true;
+}
+
+// An edge moved by a frame, held at the limits of a LONG: a size read from a file may be as large
+// as the type allows.
+LONG MovedEdge(LONG edge, int by)
+{
+    const std::int64_t moved = std::int64_t(edge) + by;
+    return static_cast<LONG>(std::clamp<std::int64_t>(moved, std::numeric_limits<LONG>::min(),
+                                                      std::numeric_limits<LONG>::max()));
 }
 
 } // namespace
@@ -194,9 +205,9 @@ BOOL AdjustWindowRect(RECT *rect, DWORD style, BOOL menu)
         return FALSE;
     }
     WinFrame frame = WinFrameFor(style);
-    rect->left -= frame.left;
-    rect->top -= frame.top;
-    rect->right += frame.right;
-    rect->bottom += frame.bottom;
+    rect->left = MovedEdge(rect->left, -frame.left);
+    rect->top = MovedEdge(rect->top, -frame.top);
+    rect->right = MovedEdge(rect->right, frame.right);
+    rect->bottom = MovedEdge(rect->bottom, frame.bottom);
     return TRUE;
 }

@@ -11,7 +11,12 @@ e2e_begin() {
     mkdir -p "$E2E_WORK/data"
     cp "$QV_ROOT/data/mars.JPG" "$E2E_WORK/data/"
     trap e2e_end EXIT
-    qv_xvfb_start "${E2E_SCREEN:-1024x768x24}"
+    if [ -n "${E2E_DISPLAY:-}" ]; then # a server of the caller's (tests/xorg/)
+        export DISPLAY=$E2E_DISPLAY
+        unset WAYLAND_DISPLAY
+    else
+        qv_xvfb_start "${E2E_SCREEN:-1024x768x24}"
+    fi
 }
 
 e2e_end() {

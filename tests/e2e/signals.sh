@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Signals while a message box is open (SDL shows it from a process of its own and waits for it):
+# SIGHUP, SIGINT and SIGTERM end the program at once, with the signal's exit status, and leave
+# neither the box nor its process behind; so do SIGKILL (the box's process dies with the
+# program) and a signal at the box over a window. The display modes themselves: tests/xorg/.
+QV_ROOT=$2
+. "$QV_ROOT/tests/e2e/lib/e2e.sh"
+e2e_begin "$@"
+# Job control: jobs started in the background keep SIGINT, which a script's background jobs
+# would otherwise ignore from the start.
+set -m
+
+# ended SECONDS: waits for the program to end and sets rc to its exit status, here in this
+# shell (under job control a command substitution's wait cannot reap the program).
+ended() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$E2E_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+    kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end on $2"
+    rc=0
+    wait "$E2E_PID" 2>/dev/null || rc=$?
+    E2E_PID=
+}
+
+# box_signal TITLE SIGNAL STATUS: with the box TITLE open, the signal ends the program with
+# STATUS and takes the box and its process along.
+box_signal() {
+    local title=$1 signal=$2 status=$3 box
+    e2e_wait_titled "$title" >/dev/null || e2e_fail "no message box \"$title\""
+    box=$(pgrep -P "$E2E_PID") || e2e_fail "the message box has no process of its own"
+    kill -s "$signal" "$E2E_PID"
+    ended 5 "SIG$signal at the box \"$title\""
+    [ "$rc" = "$status" ] || e2e_fail "SIG$signal at the box \"$title\" ended with $rc"
+    e2e_until 5 eval '! kill -0 '"$box"' 2>/dev/null' ||
+        e2e_fail "the box's process $box stays after SIG$signal"
+    ! e2e_wait_titled "$title" 1 >/dev/null || e2e_fail "the box stays after SIG$signal"
+}
+
+# The start-up question (no settings file).
+for signal in HUP INT TERM; do
+    e2e_start
+    box_signal "Start FullScreen?" "$signal" $((128 + $(kill -l "$signal")))
+done
+e2e_start
+box_signal "Start FullScreen?" KILL 137
+
+# A box over the program's window: the texture is missing.
+rm "$E2E_WORK/data/mars.JPG"
+e2e_start "fullscreen = n"
+box_signal Error TERM 143
+echo "e2e signals: passed"

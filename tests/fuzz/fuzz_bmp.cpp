@@ -1,0 +1,8 @@
+// libFuzzer's entry for the bmp target.
+#include "fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzBmpLayout(data, size);
+    return 0;
+}
