@@ -1,17 +1,25 @@
 # Shared steps of the end-to-end tests: a private Xvfb, a scratch working directory with the
-# program's data, the program started in it, and checks on its windows.
+# program's data, the program started in it, and checks on its windows and pictures.
 # Usage in a test: . "$QV_ROOT/tests/e2e/lib/e2e.sh"; e2e_begin "$@"
+# (on Wayland, lib/wayland.sh builds on this file with a compositor in place of Xvfb).
 set -euo pipefail
 
 e2e_begin() {
+    e2e_setup "$@"
+    . "$QV_ROOT/scripts/xvfb.sh"
+    E2E_STOP=qv_xvfb_stop
+    qv_xvfb_start "${E2E_SCREEN:-1024x768x24}"
+}
+
+# e2e_setup EXE ROOT: the scratch working directory with the program's data; e2e_end cleans up,
+# the display too through E2E_STOP, which is given the test's exit code.
+e2e_setup() {
     QV_EXE=$1
     QV_ROOT=$2
-    . "$QV_ROOT/scripts/xvfb.sh"
     E2E_WORK=$(mktemp -d)
     mkdir -p "$E2E_WORK/data"
     cp "$QV_ROOT/data/mars.JPG" "$E2E_WORK/data/"
     trap e2e_end EXIT
-    qv_xvfb_start "${E2E_SCREEN:-1024x768x24}"
 }
 
 e2e_end() {
@@ -19,7 +27,7 @@ e2e_end() {
     if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null || true
     fi
-    qv_xvfb_stop
+    "${E2E_STOP:-:}" "$rc"
     [ $rc -ne 0 ] && [ -f "$E2E_WORK/stderr" ] && { echo "--- program stderr:"; cat "$E2E_WORK/stderr"; }
     rm -rf "$E2E_WORK"
     exit $rc
@@ -30,13 +38,14 @@ e2e_fail() {
     exit 1
 }
 
-# e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program.
+# e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program,
+# through the command prefix E2E_AS if one is set (such as setpriv to another user).
 e2e_start() {
     rm -f "$E2E_WORK/data/init.txt"
     if [ $# -gt 0 ]; then
         printf '%s\n' "$@" >"$E2E_WORK/data/init.txt"
     fi
-    (cd "$E2E_WORK" && exec "$QV_EXE") 2>"$E2E_WORK/stderr" &
+    (cd "$E2E_WORK" && exec "${E2E_AS[@]}" "$QV_EXE") 2>"$E2E_WORK/stderr" &
     E2E_PID=$!
 }
 
