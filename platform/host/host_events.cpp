@@ -58,7 +58,7 @@ bool Translate(const SDL_Event &e, HostEvent *event)
         event->down = e.type == SDL_KEYDOWN;
         event->repeat = e.key.repeat != 0;
         event->alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-        return true;
+        return HostNoteKey(e.key.keysym.scancode, *event);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         switch (e.button.button) {
@@ -106,10 +106,19 @@ bool HostNextEvent(HostEvent *event)
 {
     if (!HostVideoStarted())
         return false;
+    if (HostTakeQueued(event))
+        return true;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-        if (Translate(e, event))
-            return true;
+    while (SDL_PollEvent(&e)) {
+        if (!Translate(e, event))
+            continue;
+        if (event->kind == HostEventKind::FocusLost) {
+            HostQueueReleases(event->window);
+            HostQueueEvent(*event);
+            HostTakeQueued(event);
+        }
+        return true;
+    }
     return false;
 }
 

@@ -21,3 +21,14 @@ int HostVirtualKey(int keycode, int scancode);
 void HostNameWindowClass(SDL_Window *window, const char *className);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
+
+// Held keys (host_keys.cpp). HostNoteKey: whether a key event goes on to the window part (a
+// repeat of a key that has counted as released does not). HostQueueReleases: key-ups for the
+// window's held keys, handed out before any further SDL event. HostForgetWindowEvents: a window
+// goes away; nothing queued may name it after that.
+struct HostEvent;
+bool HostNoteKey(int scancode, const HostEvent &event);
+void HostQueueReleases(HostWindow *window);
+void HostQueueEvent(const HostEvent &event);
+bool HostTakeQueued(HostEvent *event);
+void HostForgetWindowEvents(HostWindow *window);

@@ -3,10 +3,13 @@
 #include "platform/host/host.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr Uint64 kKeyboardLeaveWait = 250; // ms; a compositor answers within a frame or two
 
 std::vector<HostWindow *> &Windows()
 {
@@ -29,6 +32,31 @@ Uint32 IconFlag(HostMessageIcon icon)
 SDL_bool Sdl(bool value)
 {
     return value ? SDL_TRUE : SDL_FALSE;
+}
+
+bool AnyKeyDown()
+{
+    int count = 0;
+    const Uint8 *state = SDL_GetKeyboardState(&count);
+    return std::any_of(state, state + count, [](Uint8 down) { return down != 0; });
+}
+
+// On Wayland SDL repeats a held key itself and stops only when the compositor releases the key or
+// takes the keyboard from the window. A destroyed surface hears neither (the release of a key
+// tapped during a rebuild reaches no window), so SDL would repeat the key for ever. Hiding the
+// window first lets the compositor take the keyboard from a surface that still exists.
+void LetGoOfTheKeyboard(SDL_Window *window)
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "wayland") != 0 || SDL_GetKeyboardFocus() != window ||
+        !AnyKeyDown())
+        return;
+    SDL_HideWindow(window);
+    const Uint64 deadline = SDL_GetTicks64() + kKeyboardLeaveWait;
+    while (SDL_GetKeyboardFocus() == window && SDL_GetTicks64() < deadline) {
+        SDL_PumpEvents();
+        SDL_Delay(1);
+    }
 }
 
 } // namespace
@@ -76,6 +104,8 @@ void HostDestroyWindow(HostWindow *window)
         return;
     auto &windows = Windows();
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+    HostForgetWindowEvents(window);
+    LetGoOfTheKeyboard(window->m_sdl);
     SDL_DestroyWindow(window->m_sdl);
     delete window;
 }

@@ -1,0 +1,100 @@
+// Keys that went down in a window and have not come up. A key counts as released when its window
+// loses the keyboard or goes away: its real release then reaches another window or none at all,
+// and a repeat of it must reach nothing, or a tapped F4 would rebuild the display for ever.
+#include "host_internal.h"
+#include "platform/host/host.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+namespace {
+
+struct HeldKey {
+    int m_scancode;
+    int m_virtualKey;
+    bool m_alt;
+    HostWindow *m_window;
+};
+
+std::vector<HeldKey> g_held;
+std::deque<HostEvent> g_pending;
+
+HostEvent Release(const HeldKey &key)
+{
+    HostEvent event{};
+    event.kind = HostEventKind::Key;
+    event.window = key.m_window;
+    event.virtualKey = key.m_virtualKey;
+    event.alt = key.m_alt;
+    return event;
+}
+
+void Forget(HostWindow *window)
+{
+    g_held.erase(std::remove_if(g_held.begin(), g_held.end(),
+                                [&](const HeldKey &key) { return key.m_window == window; }),
+                 g_held.end());
+}
+
+} // namespace
+
+bool HostNoteKey(int scancode, const HostEvent &event)
+{
+    auto held = std::find_if(g_held.begin(), g_held.end(), [&](const HeldKey &key) {
+        return key.m_scancode == scancode && key.m_window == event.window;
+    });
+    if (!event.down) {
+        g_held.erase(std::remove_if(g_held.begin(), g_held.end(),
+                                    [&](const HeldKey &key) { return key.m_scancode == scancode; }),
+                     g_held.end());
+        return true;
+    }
+    if (held != g_held.end())
+        return true;
+    if (event.repeat)
+        return false; // repeats a press that has counted as released
+    if (event.window)
+        g_held.push_back({scancode, event.virtualKey, event.alt, event.window});
+    return true;
+}
+
+void HostQueueReleases(HostWindow *window)
+{
+    for (const HeldKey &key : g_held)
+        if (key.m_window == window)
+            g_pending.push_back(Release(key));
+    Forget(window);
+}
+
+void HostQueueEvent(const HostEvent &event)
+{
+    g_pending.push_back(event);
+}
+
+bool HostTakeQueued(HostEvent *event)
+{
+    if (g_pending.empty())
+        return false;
+    *event = g_pending.front();
+    g_pending.pop_front();
+    return true;
+}
+
+void HostForgetWindowEvents(HostWindow *window)
+{
+    Forget(window);
+    g_pending.erase(std::remove_if(g_pending.begin(), g_pending.end(),
+                                   [&](const HostEvent &e) { return e.window == window; }),
+                    g_pending.end());
+}
+
+int HostReleaseHeldKeys(HostWindow *window, HostEvent *events, int capacity)
+{
+    int count = 0;
+    for (const HeldKey &key : g_held)
+        if (key.m_window == window && count < capacity)
+            events[count++] = Release(key);
+    Forget(window);
+    return count;
+}
