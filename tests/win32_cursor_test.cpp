@@ -15,13 +15,24 @@ POINT Cursor()
     return p;
 }
 
-void PushMotion(HWND w, int dx, int dy)
+void PushMotion(HWND w, int dx, int dy, int x = 0, int y = 0)
 {
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
+    e.motion.x = x;
+    e.motion.y = y;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+}
+
+void PushWindowEvent(HWND w, Uint8 event)
+{
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
+    e.window.event = event;
     SDL_PushEvent(&e);
 }
 
@@ -65,6 +76,7 @@ TEST_F(WindowTest, HiddenCursorGivesExactlyTheMotionSinceItWasCentred)
     SetCursorPos(400, 300);
     EXPECT_EQ(Cursor().x, 400) << "re-centring is seen at once";
 
+    PushMotion(w, 0, 0); // the pointer is in the window
     PushMotion(w, 5, 6); // what SDL reports in relative mode
     Pump();
     p = Cursor();
@@ -82,4 +94,50 @@ TEST_F(WindowTest, HiddenCursorGivesExactlyTheMotionSinceItWasCentred)
     Pump();
     EXPECT_EQ(Cursor().x, 400) << "a visible cursor is not moved by relative reports";
     EXPECT_FALSE(GetCursorPos(nullptr));
+}
+
+// The first motion in a window (a new or full-screen window appearing under the pointer, or the
+// pointer entering it again) and the motion that lands where the pointer was warped to are no
+// movement of the mouse: SDL measures their relative part from wherever the pointer was seen last,
+// and mouse look would jump.
+TEST_F(WindowTest, ArrivalsAndWarpsDoNotMoveTheHiddenCursor)
+{
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);
+    SeamSetDesktopMode(1024, 768, 32);
+    ASSERT_TRUE(SetCursorPos(400, 300));
+    ShowCursor(FALSE);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(HostSdlWindow(WinHostWindow(w)), &left, &top);
+
+    enum class Before { Nothing, Enter, Warp };
+    const struct {
+        const char *what;
+        Before before;
+        int dx, dy;
+        POINT after;
+    } steps[] = {
+        {"the first motion in a new window", Before::Nothing, 100, 100, {400, 300}},
+        {"motion after it", Before::Nothing, 5, 6, {405, 306}},
+        {"the pointer entering again", Before::Enter, 30, 40, {405, 306}},
+        {"motion after that", Before::Nothing, -5, -6, {400, 300}},
+        {"the motion a warp makes", Before::Warp, 70, 80, {400, 300}},
+        {"motion after the warp", Before::Nothing, 1, 2, {401, 302}},
+    };
+    for (const auto &step : steps) {
+        if (step.before == Before::Enter)
+            PushWindowEvent(w, SDL_WINDOWEVENT_ENTER);
+        if (step.before == Before::Warp) {
+            HostWarpMouse(left + 50, top + 60);
+            PushMotion(w, step.dx, step.dy, 50, 60);
+        } else {
+            PushMotion(w, step.dx, step.dy, 10, 10);
+        }
+        Pump();
+        POINT p = Cursor();
+        EXPECT_EQ(p.x, step.after.x) << step.what;
+        EXPECT_EQ(p.y, step.after.y) << step.what;
+    }
+    ShowCursor(TRUE);
 }

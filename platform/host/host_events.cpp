@@ -2,12 +2,44 @@
 #include "host_internal.h"
 #include "platform/host/host.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void Address(HostEvent *event, Uint32 windowId)
 {
     event->windowless = windowId == 0;
     event->window = windowId ? HostWindowWithId(windowId) : nullptr;
+}
+
+// The windows that the pointer has moved in since it entered them. The first motion in a window
+// comes from its arrival (a new or full-screen window appearing under it), and the first motion
+// at a warp's point from the warp: SDL gives both a relative part measured from wherever the
+// pointer was last seen, which is not a movement of the mouse.
+std::vector<Uint32> g_movedIn;
+bool g_warpPending = false;
+int g_warpX = 0;
+int g_warpY = 0;
+
+bool Arrival(const SDL_MouseMotionEvent &e)
+{
+    bool arrival = false;
+    if (std::find(g_movedIn.begin(), g_movedIn.end(), e.windowID) == g_movedIn.end()) {
+        g_movedIn.push_back(e.windowID);
+        arrival = true;
+    }
+    if (g_warpPending) {
+        int left = 0;
+        int top = 0;
+        if (SDL_Window *window = SDL_GetWindowFromID(e.windowID))
+            SDL_GetWindowPosition(window, &left, &top);
+        if (left + e.x == g_warpX && top + e.y == g_warpY) {
+            g_warpPending = false;
+            arrival = true;
+        }
+    }
+    return arrival;
 }
 
 void Modifiers(HostEvent *event)
@@ -20,6 +52,11 @@ void Modifiers(HostEvent *event)
 bool WindowEvent(const SDL_WindowEvent &e, HostEvent *event)
 {
     switch (e.event) {
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+        g_movedIn.erase(std::remove(g_movedIn.begin(), g_movedIn.end(), e.windowID),
+                        g_movedIn.end());
+        return false;
     case SDL_WINDOWEVENT_CLOSE:
         event->kind = HostEventKind::Close;
         break;
@@ -86,8 +123,10 @@ bool Translate(const SDL_Event &e, HostEvent *event)
         Address(event, e.motion.windowID);
         event->x = e.motion.x;
         event->y = e.motion.y;
-        event->dx = e.motion.xrel;
-        event->dy = e.motion.yrel;
+        if (!Arrival(e.motion)) {
+            event->dx = e.motion.xrel;
+            event->dy = e.motion.yrel;
+        }
         Modifiers(event);
         return true;
     case SDL_WINDOWEVENT:
@@ -120,6 +159,13 @@ bool HostNextEvent(HostEvent *event)
         return true;
     }
     return false;
+}
+
+void HostNoteWarp(int x, int y)
+{
+    g_warpPending = true;
+    g_warpX = x;
+    g_warpY = y;
 }
 
 void HostKeyModifiers(bool *shift, bool *capsLock)

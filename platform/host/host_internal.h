@@ -32,3 +32,6 @@ void HostQueueReleases(HostWindow *window);
 void HostQueueEvent(const HostEvent &event);
 bool HostTakeQueued(HostEvent *event);
 void HostForgetWindowEvents(HostWindow *window);
+
+// The pointer is put at these screen pixels: the motion that lands there is no mouse movement.
+void HostNoteWarp(int x, int y);

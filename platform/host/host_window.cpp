@@ -253,6 +253,7 @@ void HostSetRelativeMouse(bool relative)
 
 void HostWarpMouse(int x, int y)
 {
+    HostNoteWarp(x, y);
     SDL_WarpMouseGlobal(x, y);
 }
 
