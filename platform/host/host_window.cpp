@@ -218,6 +218,12 @@ void HostDrawableSize(HostWindow *window, int *width, int *height)
 bool HostMessageBox(HostWindow *owner, const char *title, const char *text, HostMessageIcon icon,
                     const HostMessageButton *buttons, int count, int closedAnswer, int *answer)
 {
+    // SDL would still try its dialog programs, and zenity that finds no display to open ends as
+    // if its box had been closed: an answer nobody gave.
+    if (HostVideoOffscreen()) {
+        SDL_SetError("the offscreen video driver shows no dialogs");
+        return false;
+    }
     std::vector<SDL_MessageBoxButtonData> sdlButtons;
     for (int i = 0; i < count; ++i) {
         Uint32 flags = 0;
