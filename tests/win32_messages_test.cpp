@@ -221,13 +221,13 @@ TEST_F(WindowTest, KeysHeldAsTheWindowIsDestroyedComeUpBeforeItGoes)
     };
     EXPECT_EQ(Log(), destroyed);
 
-    // Repeats that SDL goes on making: for no window, and for the next window once it has the
-    // keyboard. A new press then counts as ever.
+    // Repeats that SDL goes on making: for no window (and, as SDL has reset its keyboard, not
+    // marked as repeats), then for the next window once it has the keyboard. A new press there
+    // counts as ever.
     Log().clear();
     SDL_Event e = {};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
-    e.key.repeat = 1;
     e.key.keysym.sym = SDLK_F4;
     e.key.keysym.scancode = SDL_SCANCODE_F4;
     ASSERT_EQ(SDL_PushEvent(&e), 1);

@@ -8,6 +8,10 @@
 struct HostWindow {
     SDL_Window *m_sdl;
     std::uint32_t m_id;
+    // Where the window part last placed the client area: a Wayland window cannot learn where the
+    // compositor put it, and counts as being there.
+    int m_askedLeft = 0;
+    int m_askedTop = 0;
 };
 
 SDL_Window *HostSdlWindow(HostWindow *window);  // none for none

@@ -52,10 +52,11 @@ bool HostNoteKey(int scancode, const HostEvent &event)
     }
     if (held != g_held.end())
         return true;
-    if (event.repeat)
-        return false; // repeats a press that has counted as released
-    if (event.window)
-        g_held.push_back({scancode, event.virtualKey, event.alt, event.window});
+    // A key goes down only in the window that has the keyboard: one for no window, or a repeat
+    // of a press that has counted as released, is SDL's own repeat of a key whose window is gone.
+    if (event.repeat || event.windowless || !event.window)
+        return false;
+    g_held.push_back({scancode, event.virtualKey, event.alt, event.window});
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr Uint64 kKeyboardLeaveWait = 250; // ms; a compositor answers within a frame or two
+constexpr Uint64 kReleaseWait = 500; // ms; a tap of a key is shorter
 
 std::vector<HostWindow *> &Windows()
 {
@@ -34,6 +34,12 @@ SDL_bool Sdl(bool value)
     return value ? SDL_TRUE : SDL_FALSE;
 }
 
+bool OnWayland()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
 bool AnyKeyDown()
 {
     int count = 0;
@@ -43,17 +49,16 @@ bool AnyKeyDown()
 
 // On Wayland SDL repeats a held key itself and stops only when the compositor releases the key or
 // takes the keyboard from the window. A destroyed surface hears neither (the release of a key
-// tapped during a rebuild reaches no window), so SDL would repeat the key for ever. Hiding the
-// window first lets the compositor take the keyboard from a surface that still exists.
+// tapped during a rebuild reaches no window), so SDL would repeat the key for ever. So the window
+// is hidden first (a compositor may then take the keyboard from a surface that still exists; sway
+// 1.7 does not) and its end waits for the release of the keys, for the length of a tap at most.
 void LetGoOfTheKeyboard(SDL_Window *window)
 {
-    const char *driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "wayland") != 0 || SDL_GetKeyboardFocus() != window ||
-        !AnyKeyDown())
+    if (!OnWayland() || SDL_GetKeyboardFocus() != window || !AnyKeyDown())
         return;
     SDL_HideWindow(window);
-    const Uint64 deadline = SDL_GetTicks64() + kKeyboardLeaveWait;
-    while (SDL_GetKeyboardFocus() == window && SDL_GetTicks64() < deadline) {
+    const Uint64 deadline = SDL_GetTicks64() + kReleaseWait;
+    while (SDL_GetKeyboardFocus() == window && AnyKeyDown() && SDL_GetTicks64() < deadline) {
         SDL_PumpEvents();
         SDL_Delay(1);
     }
@@ -94,6 +99,10 @@ HostWindow *HostCreateWindow(const HostWindowSpec &spec)
         return nullptr;
     HostNameWindowClass(sdl, spec.className ? spec.className : "");
     HostWindow *window = new HostWindow{sdl, SDL_GetWindowID(sdl)};
+    if (spec.placed) {
+        window->m_askedLeft = spec.left;
+        window->m_askedTop = spec.top;
+    }
     Windows().push_back(window);
     return window;
 }
@@ -155,6 +164,8 @@ void HostSetWindowSize(HostWindow *window, int width, int height)
 
 void HostSetWindowPosition(HostWindow *window, int left, int top)
 {
+    window->m_askedLeft = left;
+    window->m_askedTop = top;
     SDL_SetWindowPosition(window->m_sdl, left, top);
 }
 
@@ -197,7 +208,12 @@ bool HostClientScreenRect(HostWindow *window, RECT *rect)
     int y = 0;
     int w = 0;
     int h = 0;
-    SDL_GetWindowPosition(window->m_sdl, &x, &y);
+    if (OnWayland() && !(SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_FULLSCREEN)) {
+        x = window->m_askedLeft;
+        y = window->m_askedTop;
+    } else {
+        SDL_GetWindowPosition(window->m_sdl, &x, &y);
+    }
     SDL_GetWindowSize(window->m_sdl, &w, &h);
     *rect = {x, y, x + w, y + h};
     return true;
