@@ -26,11 +26,18 @@ e2e_end() {
     local rc=$?
     if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null || true
+        # A program stuck in its window system's library (a compositor that died under it) may
+        # never see the request.
+        e2e_until 5 e2e_ended || kill -KILL "$E2E_PID" 2>/dev/null || true
     fi
     "${E2E_STOP:-:}" "$rc"
     [ $rc -ne 0 ] && [ -f "$E2E_WORK/stderr" ] && { echo "--- program stderr:"; cat "$E2E_WORK/stderr"; }
     rm -rf "$E2E_WORK"
     exit $rc
+}
+
+e2e_ended() {
+    ! kill -0 "$E2E_PID" 2>/dev/null
 }
 
 e2e_fail() {
@@ -85,6 +92,19 @@ e2e_wait_exit() {
     wait "$E2E_PID" || rc=$?
     E2E_PID=
     echo "$rc"
+}
+
+# e2e_expect_exit CODE [SECONDS]: waits for the program to end and fails unless its exit code is
+# CODE. Called in the test's own shell: a subshell cannot collect the code of its parent's child.
+e2e_expect_exit() {
+    local deadline=$((SECONDS + ${2:-20})) rc=0
+    while kill -0 "$E2E_PID" 2>/dev/null; do
+        [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end"
+        sleep 0.1
+    done
+    wait "$E2E_PID" || rc=$?
+    E2E_PID=
+    [ "$rc" = "$1" ] || e2e_fail "the program ended with exit code $rc, not $1"
 }
 
 # e2e_wait_new_window OLD_ID: waits until a visible Quorvane window other than OLD_ID exists.

@@ -9,6 +9,11 @@ wl_begin() {
     e2e_setup "$1" "$2"
     WL_INPUT_EXE=$3
     . "$QV_ROOT/scripts/wayland.sh"
+    local tool
+    for tool in sway swaymsg grim jq convert setpriv; do
+        command -v "$tool" >/dev/null ||
+            e2e_fail "$tool is missing (scripts/deps.sh names the packages the tests need)"
+    done
     E2E_STOP=wl_stop
     qv_wayland_start "${E2E_SCREEN:-1024x768}" || e2e_fail "no compositor"
     qv_wl_give "$E2E_WORK"
@@ -122,6 +127,39 @@ wl_window() {
 # wl_shot FILE: a screenshot of the whole output.
 wl_shot() {
     grim "$1"
+}
+
+# wl_white_box ID FILE: "X Y W H", in client pixels, of the white pixels of view ID's inside in
+# screenshot FILE (the frame-rate text's corner left out).
+wl_white_box() {
+    e2e_white_box "$2" "$(wl_rect "$1")"
+}
+
+# wl_disc ID NAME: with lighting and texturing held off the sphere is a plain white disc whatever
+# it has turned; prints its box "X Y W H" in client pixels once two shots agree.
+wl_disc() {
+    local before= now deadline=$((SECONDS + 20))
+    wl_input "down l" "down t"
+    while :; do
+        wl_shot "$E2E_WORK/$2.png"
+        now=$(wl_white_box "$1" "$E2E_WORK/$2.png")
+        [ -n "$now" ] && [ "$now" = "$before" ] && break
+        [ $SECONDS -ge $deadline ] && e2e_fail "$2: the white disc did not settle (last $now)"
+        before=$now
+        sleep 0.2
+    done
+    wl_input "up t" "up l"
+    rm -f "$E2E_WORK/$2.png"
+    echo "$now"
+}
+
+# wl_centred "X Y W H" CX CY: the box is round (as wide as high) and centred at (CX, CY).
+wl_centred() {
+    local x y w h
+    read -r x y w h <<<"$1"
+    [ "${w:-0}" -gt 100 ] && [ $((w - h)) -le 2 ] && [ $((h - w)) -le 2 ] &&
+        [ $((2 * x + w - 2 * $2)) -le 6 ] && [ $((2 * $2 - 2 * x - w)) -le 6 ] &&
+        [ $((2 * y + h - 2 * $3)) -le 6 ] && [ $((2 * $3 - 2 * y - h)) -le 6 ]
 }
 
 # wl_drawn ID: true once view ID shows a frame: the middle of its inside is the lit, reddish sphere.
