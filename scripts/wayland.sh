@@ -12,9 +12,10 @@ qv_wayland_start() {
     local size=${1:-1024x768}
     QV_WL_AS=()
     if [ "$(id -u)" -eq 0 ]; then
+        # Another run may be making the user at the same moment.
         if ! id -u "$QV_WL_USER" >/dev/null 2>&1; then
             useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-                "$QV_WL_USER" || return 1
+                "$QV_WL_USER" || id -u "$QV_WL_USER" >/dev/null 2>&1 || return 1
         fi
         QV_WL_AS=(setpriv "--reuid=$(id -u "$QV_WL_USER")" "--regid=$(id -g "$QV_WL_USER")"
             --clear-groups)
