@@ -27,15 +27,6 @@ void PushMotion(HWND w, int dx, int dy, int x = 0, int y = 0)
     SDL_PushEvent(&e);
 }
 
-void PushWindowEvent(HWND w, Uint8 event)
-{
-    SDL_Event e = {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
-    e.window.event = event;
-    SDL_PushEvent(&e);
-}
-
 } // namespace
 
 TEST_F(WindowTest, ShowCursorKeepsTheDisplayCounter)
@@ -76,7 +67,6 @@ TEST_F(WindowTest, HiddenCursorGivesExactlyTheMotionSinceItWasCentred)
     SetCursorPos(400, 300);
     EXPECT_EQ(Cursor().x, 400) << "re-centring is seen at once";
 
-    PushMotion(w, 0, 0); // the pointer is in the window
     PushMotion(w, 5, 6); // what SDL reports in relative mode
     Pump();
     p = Cursor();
@@ -96,44 +86,35 @@ TEST_F(WindowTest, HiddenCursorGivesExactlyTheMotionSinceItWasCentred)
     EXPECT_FALSE(GetCursorPos(nullptr));
 }
 
-// The first motion in a window (a new or full-screen window appearing under the pointer, or the
-// pointer entering it again) and the motion that lands where the pointer was warped to are no
-// movement of the mouse: SDL measures their relative part from wherever the pointer was seen last,
-// and mouse look would jump.
-TEST_F(WindowTest, ArrivalsAndWarpsDoNotMoveTheHiddenCursor)
+// A motion that SDL made before the cursor was hidden (a warp, a window appearing under the
+// pointer) and the pointer's arrival in a window (SDL measures the first place reported there from
+// the last place it knew, in another window or none) are no movements of the mouse: mouse look
+// would jump by them. Real relative motion in another window still counts.
+TEST_F(WindowTest, MotionMadeBeforeHidingOrByArrivingDoesNotMoveTheCursor)
 {
     HWND w = Make();
+    HWND next = Make();
     ShowWindow(w, SW_SHOW);
     SeamSetDesktopMode(1024, 768, 32);
+    PushMotion(w, 10, 20, 110, 120);
+    SDL_Delay(5);
     ASSERT_TRUE(SetCursorPos(400, 300));
     ShowCursor(FALSE);
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(HostSdlWindow(WinHostWindow(w)), &left, &top);
-
-    enum class Before { Nothing, Enter, Warp };
     const struct {
         const char *what;
-        Before before;
-        int dx, dy;
+        HWND window;
+        int dx, dy, x, y;
         POINT after;
     } steps[] = {
-        {"the first motion in a new window", Before::Nothing, 100, 100, {400, 300}},
-        {"motion after it", Before::Nothing, 5, 6, {405, 306}},
-        {"the pointer entering again", Before::Enter, 30, 40, {405, 306}},
-        {"motion after that", Before::Nothing, -5, -6, {400, 300}},
-        {"the motion a warp makes", Before::Warp, 70, 80, {400, 300}},
-        {"motion after the warp", Before::Nothing, 1, 2, {401, 302}},
+        {"a motion made while the cursor was shown", nullptr, 0, 0, 0, 0, {400, 300}},
+        {"a motion made while it is hidden", w, 5, 6, 115, 126, {405, 306}},
+        {"arriving in the next window", next, 65, 43, 180, 169, {405, 306}},
+        {"moving there", next, -5, -6, 175, 163, {400, 300}},
+        {"real motion in another window", w, 60, 0, 500, 300, {460, 300}},
     };
     for (const auto &step : steps) {
-        if (step.before == Before::Enter)
-            PushWindowEvent(w, SDL_WINDOWEVENT_ENTER);
-        if (step.before == Before::Warp) {
-            HostWarpMouse(left + 50, top + 60);
-            PushMotion(w, step.dx, step.dy, 50, 60);
-        } else {
-            PushMotion(w, step.dx, step.dy, 10, 10);
-        }
+        if (step.window)
+            PushMotion(step.window, step.dx, step.dy, step.x, step.y);
         Pump();
         POINT p = Cursor();
         EXPECT_EQ(p.x, step.after.x) << step.what;

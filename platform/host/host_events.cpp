@@ -2,9 +2,6 @@
 #include "host_internal.h"
 #include "platform/host/host.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 void Address(HostEvent *event, Uint32 windowId)
@@ -13,33 +10,25 @@ void Address(HostEvent *event, Uint32 windowId)
     event->window = windowId ? HostWindowWithId(windowId) : nullptr;
 }
 
-// The windows that the pointer has moved in since it entered them. The first motion in a window
-// comes from its arrival (a new or full-screen window appearing under it), and the first motion
-// at a warp's point from the warp: SDL gives both a relative part measured from wherever the
-// pointer was last seen, which is not a movement of the mouse.
-std::vector<Uint32> g_movedIn;
-bool g_warpPending = false;
-int g_warpX = 0;
-int g_warpY = 0;
+// Relative motion counts from the moment the host switched it on: a motion made before then (a
+// warp, or a window appearing under the pointer, while the cursor was shown) is no movement of
+// the mouse. Nor is the pointer's arrival in a window: SDL measures the relative part of a
+// reported place from the last place it knew, in whatever window that was (none: 0, 0), and on
+// Wayland a new window's first report is such a place. Mouse look would jump by either.
+bool g_relative = false;
+Uint32 g_relativeSince = 0;
+Uint32 g_lastWindow = 0;
+int g_lastX = 0;
+int g_lastY = 0;
 
-bool Arrival(const SDL_MouseMotionEvent &e)
+bool Moved(const SDL_MouseMotionEvent &e)
 {
-    bool arrival = false;
-    if (std::find(g_movedIn.begin(), g_movedIn.end(), e.windowID) == g_movedIn.end()) {
-        g_movedIn.push_back(e.windowID);
-        arrival = true;
-    }
-    if (g_warpPending) {
-        int left = 0;
-        int top = 0;
-        if (SDL_Window *window = SDL_GetWindowFromID(e.windowID))
-            SDL_GetWindowPosition(window, &left, &top);
-        if (left + e.x == g_warpX && top + e.y == g_warpY) {
-            g_warpPending = false;
-            arrival = true;
-        }
-    }
-    return arrival;
+    const bool arrival =
+        e.windowID != g_lastWindow && e.x - e.xrel == g_lastX && e.y - e.yrel == g_lastY;
+    g_lastWindow = e.windowID;
+    g_lastX = e.x;
+    g_lastY = e.y;
+    return !arrival && (!g_relative || SDL_TICKS_PASSED(e.timestamp, g_relativeSince));
 }
 
 void Modifiers(HostEvent *event)
@@ -52,11 +41,6 @@ void Modifiers(HostEvent *event)
 bool WindowEvent(const SDL_WindowEvent &e, HostEvent *event)
 {
     switch (e.event) {
-    case SDL_WINDOWEVENT_ENTER:
-    case SDL_WINDOWEVENT_LEAVE:
-        g_movedIn.erase(std::remove(g_movedIn.begin(), g_movedIn.end(), e.windowID),
-                        g_movedIn.end());
-        return false;
     case SDL_WINDOWEVENT_CLOSE:
         event->kind = HostEventKind::Close;
         break;
@@ -123,7 +107,7 @@ bool Translate(const SDL_Event &e, HostEvent *event)
         Address(event, e.motion.windowID);
         event->x = e.motion.x;
         event->y = e.motion.y;
-        if (!Arrival(e.motion)) {
+        if (Moved(e.motion)) {
             event->dx = e.motion.xrel;
             event->dy = e.motion.yrel;
         }
@@ -161,11 +145,11 @@ bool HostNextEvent(HostEvent *event)
     return false;
 }
 
-void HostNoteWarp(int x, int y)
+void HostNoteRelativeMouse(bool relative)
 {
-    g_warpPending = true;
-    g_warpX = x;
-    g_warpY = y;
+    if (relative && !g_relative)
+        g_relativeSince = SDL_GetTicks();
+    g_relative = relative;
 }
 
 void HostKeyModifiers(bool *shift, bool *capsLock)

@@ -37,5 +37,5 @@ void HostQueueEvent(const HostEvent &event);
 bool HostTakeQueued(HostEvent *event);
 void HostForgetWindowEvents(HostWindow *window);
 
-// The pointer is put at these screen pixels: the motion that lands there is no mouse movement.
-void HostNoteWarp(int x, int y);
+// Relative mouse motion is asked for from now on, or no more.
+void HostNoteRelativeMouse(bool relative);

@@ -270,12 +270,12 @@ void HostShowCursor(bool shown)
 
 void HostSetRelativeMouse(bool relative)
 {
+    HostNoteRelativeMouse(relative);
     SDL_SetRelativeMouseMode(Sdl(relative));
 }
 
 void HostWarpMouse(int x, int y)
 {
-    HostNoteWarp(x, y);
     SDL_WarpMouseGlobal(x, y);
 }
 
