@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on Wayland (sway headless, SDL's Wayland driver) with virtual input: the lit
-# sphere turns, T and H held change what is shown, the mouse turns the camera, and F12 in a
-# window writes a desktop-sized capture with the frame where the window was asked to be (a
-# Wayland window cannot learn where the compositor put it).
+# sphere turns, T and H held change what is shown, the mouse turns the camera and R puts it back,
+# and F12 in a window writes a desktop-sized capture with the frame where the window was asked to
+# be (a Wayland window cannot learn where the compositor put it).
 QV_ROOT=$2
 . "$QV_ROOT/tests/e2e/lib/wayland.sh"
 wl_begin "$@"
@@ -60,6 +60,8 @@ read -r x0 _ <<<"$start"
 read -r x1 _ <<<"$moved"
 [ $((x0 - x1)) -gt 20 ] || e2e_fail "moving the mouse right did not turn the camera: $start -> $moved"
 wl_input "down r" "sleep 300" "up r"
+back=$(wl_disc "$win" reset)
+wl_centred "$back" 400 300 || e2e_fail "R did not put the camera back: the disc is at $back"
 
 # F12 with the disc plain white: the capture is the 1024 x 768 desktop, black but for the frame,
 # which stands at (20, 30) where the program asked its window to be.
