@@ -29,9 +29,12 @@ qv_install_packages() {
 QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libjpeg-dev libfreetype-dev
     libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
+# SDL shows message boxes on Wayland through zenity.
+QV_DIALOG_PACKAGES=(zenity)
 # The Wayland end-to-end tests: a headless compositor, its screenshots and tree, the dialog
 # program of SDL's Wayland message boxes, and what builds the tests' virtual keyboard and pointer.
-QV_WAYLAND_PACKAGES=(sway grim jq zenity libwayland-dev libwayland-bin libxkbcommon-dev)
+QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libwayland-bin
+    libxkbcommon-dev)
 QV_TEST_PACKAGES=(libgtest-dev "${QV_WAYLAND_PACKAGES[@]}")
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
 # the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
