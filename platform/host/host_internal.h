@@ -36,6 +36,10 @@ void HostQueueReleases(HostWindow *window);
 void HostQueueEvent(const HostEvent &event);
 bool HostTakeQueued(HostEvent *event);
 void HostForgetWindowEvents(HostWindow *window);
+// On Wayland, keys still down as their window goes: SDL goes on repeating them, and after its
+// reset of the keyboard a repeat looks like a new press in the next window. Their key-downs are
+// dropped until a window of ours sees them released.
+void HostCutKeys();
 
 // Relative mouse motion is asked for from now on, or no more.
 void HostNoteRelativeMouse(bool relative);

@@ -19,6 +19,8 @@ struct HeldKey {
 
 std::vector<HeldKey> g_held;
 std::deque<HostEvent> g_pending;
+// Keys that SDL goes on repeating for a window that is gone (see HostCutKeys).
+std::vector<int> g_cut;
 
 HostEvent Release(const HeldKey &key)
 {
@@ -44,7 +46,10 @@ bool HostNoteKey(int scancode, const HostEvent &event)
     auto held = std::find_if(g_held.begin(), g_held.end(), [&](const HeldKey &key) {
         return key.m_scancode == scancode && key.m_window == event.window;
     });
+    const auto cut = std::find(g_cut.begin(), g_cut.end(), scancode);
     if (!event.down) {
+        if (cut != g_cut.end() && event.window)
+            g_cut.erase(cut);
         g_held.erase(std::remove_if(g_held.begin(), g_held.end(),
                                     [&](const HeldKey &key) { return key.m_scancode == scancode; }),
                      g_held.end());
@@ -52,6 +57,8 @@ bool HostNoteKey(int scancode, const HostEvent &event)
     }
     if (held != g_held.end())
         return true;
+    if (cut != g_cut.end())
+        return false;
     // A key goes down only in the window that has the keyboard: one for no window, or a repeat
     // of a press that has counted as released, is SDL's own repeat of a key whose window is gone.
     if (event.repeat || event.windowless || !event.window)
@@ -98,4 +105,13 @@ int HostReleaseHeldKeys(HostWindow *window, HostEvent *events, int capacity)
             events[count++] = Release(key);
     Forget(window);
     return count;
+}
+
+void HostCutKeys()
+{
+    int count = 0;
+    const Uint8 *state = SDL_GetKeyboardState(&count);
+    for (int code = 0; code < count; ++code)
+        if (state[code] && std::find(g_cut.begin(), g_cut.end(), code) == g_cut.end())
+            g_cut.push_back(code);
 }

@@ -51,7 +51,8 @@ bool AnyKeyDown()
 // takes the keyboard from the window. A destroyed surface hears neither (the release of a key
 // tapped during a rebuild reaches no window), so SDL would repeat the key for ever. So the window
 // is hidden first (a compositor may then take the keyboard from a surface that still exists; sway
-// 1.7 does not) and its end waits for the release of the keys, for the length of a tap at most.
+// 1.7 does not) and its end waits for the release of the keys, for the length of a tap at most;
+// keys held longer are cut off.
 void LetGoOfTheKeyboard(SDL_Window *window)
 {
     if (!OnWayland() || SDL_GetKeyboardFocus() != window || !AnyKeyDown())
@@ -62,6 +63,8 @@ void LetGoOfTheKeyboard(SDL_Window *window)
         SDL_PumpEvents();
         SDL_Delay(1);
     }
+    if (SDL_GetKeyboardFocus() == window)
+        HostCutKeys();
 }
 
 } // namespace

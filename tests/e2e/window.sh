@@ -31,7 +31,19 @@ done
 xdotool keyup F4
 made=$(($(wc -w <<<"$seen") - 1))
 [ "$made" -ge 2 ] || e2e_fail "F4 held for 3 s made $made new windows, not several"
-win=$(e2e_wait_new_window "$back")
+# Presses the server repeated before the release may still be queued: the last window is the
+# one that stays.
+settled() {
+    local now
+    now=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | tail -n 1) || true
+    [ -n "$now" ] && [ "$now" = "${last:-}" ] && return 0
+    last=$now
+    sleep 1.5
+    return 1
+}
+e2e_until 60 settled || e2e_fail "the display goes on being rebuilt after F4 was released"
+e2e_until 30 e2e_drawn "$last" || e2e_fail "window $last shows no frame of the sphere"
+xdotool windowfocus --sync "$last" 2>/dev/null || true
 
 e2e_press Escape
 rc=$(e2e_wait_exit)
