@@ -29,9 +29,16 @@ qv_install_packages() {
 QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libjpeg-dev libfreetype-dev
     libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
+# SDL shows message boxes on Wayland through zenity.
+QV_DIALOG_PACKAGES=(zenity)
+# The Wayland end-to-end tests: a headless compositor, its screenshots and tree, the dialog
+# program of SDL's Wayland message boxes, and what builds the tests' virtual keyboard and pointer.
+QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libwayland-bin
+    libxkbcommon-dev)
 # The display-mode tests run Xorg with the dummy driver and read the modes with xrandr; pgrep
 # finds a message box's process.
-QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps)
+QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
+    "${QV_WAYLAND_PACKAGES[@]}")
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
 # the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
 QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)

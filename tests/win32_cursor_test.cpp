@@ -15,11 +15,13 @@ POINT Cursor()
     return p;
 }
 
-void PushMotion(HWND w, int dx, int dy)
+void PushMotion(HWND w, int dx, int dy, int x = 0, int y = 0)
 {
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
+    e.motion.x = x;
+    e.motion.y = y;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
     SDL_PushEvent(&e);
@@ -82,4 +84,41 @@ TEST_F(WindowTest, HiddenCursorGivesExactlyTheMotionSinceItWasCentred)
     Pump();
     EXPECT_EQ(Cursor().x, 400) << "a visible cursor is not moved by relative reports";
     EXPECT_FALSE(GetCursorPos(nullptr));
+}
+
+// A motion that SDL made before the cursor was hidden (a warp, a window appearing under the
+// pointer) and the pointer's arrival in a window (SDL measures the first place reported there from
+// the last place it knew, in another window or none) are no movements of the mouse: mouse look
+// would jump by them. Real relative motion in another window still counts.
+TEST_F(WindowTest, MotionMadeBeforeHidingOrByArrivingDoesNotMoveTheCursor)
+{
+    HWND w = Make();
+    HWND next = Make();
+    ShowWindow(w, SW_SHOW);
+    SeamSetDesktopMode(1024, 768, 32);
+    PushMotion(w, 10, 20, 110, 120);
+    SDL_Delay(5);
+    ASSERT_TRUE(SetCursorPos(400, 300));
+    ShowCursor(FALSE);
+    const struct {
+        const char *what;
+        HWND window;
+        int dx, dy, x, y;
+        POINT after;
+    } steps[] = {
+        {"a motion made while the cursor was shown", nullptr, 0, 0, 0, 0, {400, 300}},
+        {"a motion made while it is hidden", w, 5, 6, 115, 126, {405, 306}},
+        {"arriving in the next window", next, 65, 43, 180, 169, {405, 306}},
+        {"moving there", next, -5, -6, 175, 163, {400, 300}},
+        {"real motion in another window", w, 60, 0, 500, 300, {460, 300}},
+    };
+    for (const auto &step : steps) {
+        if (step.window)
+            PushMotion(step.window, step.dx, step.dy, step.x, step.y);
+        Pump();
+        POINT p = Cursor();
+        EXPECT_EQ(p.x, step.after.x) << step.what;
+        EXPECT_EQ(p.y, step.after.y) << step.what;
+    }
+    ShowCursor(TRUE);
 }

@@ -166,11 +166,93 @@ TEST_F(WindowTest, AltF4ClosesThroughTheDefaultProcedure)
         {w, WM_SYSKEYDOWN, VK_F4, Bits(true, false, false)},
         {w, WM_SYSCOMMAND, SC_CLOSE, 0},
         {w, WM_CLOSE, 0, 0},
+        {w, WM_SYSKEYUP, VK_F4, Bits(true, true, true)}, // F4 is still down as the window goes
         {w, WM_ACTIVATE, WA_INACTIVE, 0},
         {w, WM_DESTROY, 0, 0},
     };
     EXPECT_EQ(Pump(), chain);
     EXPECT_FALSE(IsWindow(w));
+}
+
+// A key that is down when its window loses the keyboard or goes away comes up there, and its
+// repeats reach nothing more: its real release may go to another window or to none (a key tapped
+// while F4 rebuilds the window), and SDL's Wayland driver goes on repeating such a key itself.
+TEST_F(WindowTest, KeysHeldAsTheWindowLosesTheKeyboardComeUpThere)
+{
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);
+    PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Pump();
+    PushKey(w, true, SDLK_F4, SDL_SCANCODE_F4, 0, false);
+    PushKey(w, true, SDLK_LEFT, SDL_SCANCODE_LEFT, 0, false);
+    PushKey(w, true, SDLK_LEFT, SDL_SCANCODE_LEFT, 0, true);
+    PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushKey(w, true, SDLK_F4, SDL_SCANCODE_F4, 0, true);
+    PushKey(w, false, SDLK_LEFT, SDL_SCANCODE_LEFT, 0, false); // SDL's own release comes too
+    const std::vector<Received> lost = {
+        {w, WM_KEYDOWN, VK_F4, Bits(false, false, false)},
+        {w, WM_KEYDOWN, VK_LEFT, Bits(false, false, false)},
+        {w, WM_KEYDOWN, VK_LEFT, Bits(false, true, false)},
+        {w, WM_KEYUP, VK_F4, Bits(false, true, true)},
+        {w, WM_KEYUP, VK_LEFT, Bits(false, true, true)},
+        {w, WM_ACTIVATE, WA_INACTIVE, 0},
+        {w, WM_KEYUP, VK_LEFT, Bits(false, true, true)},
+    };
+    EXPECT_EQ(Pump(), lost);
+    PushKey(w, true, SDLK_F4, SDL_SCANCODE_F4, 0, false);
+    EXPECT_EQ(Pump(), (std::vector<Received>{{w, WM_KEYDOWN, VK_F4, Bits(false, false, false)}}))
+        << "a new press counts";
+}
+
+TEST_F(WindowTest, KeysHeldAsTheWindowIsDestroyedComeUpBeforeItGoes)
+{
+    HWND w = Make();
+    HWND next = Make();
+    ShowWindow(w, SW_SHOW);
+    ShowWindow(next, SW_SHOW);
+    PushKey(w, true, SDLK_F4, SDL_SCANCODE_F4, 0, false);
+    Pump();
+    Log().clear();
+    ASSERT_TRUE(DestroyWindow(w));
+    const std::vector<Received> destroyed = {
+        {w, WM_KEYUP, VK_F4, Bits(false, true, true)},
+        {w, WM_ACTIVATE, WA_INACTIVE, 0},
+        {w, WM_DESTROY, 0, 0},
+    };
+    EXPECT_EQ(Log(), destroyed);
+
+    // Repeats that SDL goes on making: for no window (and, as SDL has reset its keyboard, not
+    // marked as repeats), then for the next window once it has the keyboard. A new press there
+    // counts as ever.
+    Log().clear();
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_F4;
+    e.key.keysym.scancode = SDL_SCANCODE_F4;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    PushKey(next, true, SDLK_F4, SDL_SCANCODE_F4, 0, true);
+    EXPECT_TRUE(Pump().empty());
+    PushKey(next, true, SDLK_F4, SDL_SCANCODE_F4, 0, false);
+    EXPECT_EQ(Pump(),
+              (std::vector<Received>{{next, WM_KEYDOWN, VK_F4, Bits(false, false, false)}}));
+}
+
+// On X11 a key pressed just as a window appears comes for no window, before SDL has taken note
+// of the focus: it is a real press and goes to the window with the focus.
+TEST_F(WindowTest, AKeyPressedForNoWindowGoesToTheFocus)
+{
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);
+    Pump();
+    Log().clear();
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_F4;
+    e.key.keysym.scancode = SDL_SCANCODE_F4;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_EQ(Pump(), (std::vector<Received>{{w, WM_KEYDOWN, VK_F4, Bits(false, false, false)}}));
 }
 
 TEST_F(WindowTest, MouseButtonsAndMotionCarryClientCoordinates)

@@ -89,7 +89,25 @@ TEST(Win32NoDisplay, CountsAsNoVideoAndMessagesGoToStandardErrorOnly)
                       MessageBoxA(nullptr, "Window Creation Error.", "ERROR", MB_OK) == IDOK;
             std::exit(ok ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "Nastavenie: Cela obrazovka\\?\nERROR: Window Creation Error");
+        testing::ExitedWithCode(0),
+        "Nastavenie: Cela obrazovka\\?\nNastavenie: no dialog could be shown \\(no display: "
+        ".*\\); the answer taken is Yes\nERROR: Window Creation Error.\n$");
+    // A display without any dialog program (on Wayland SDL's boxes need zenity; the offscreen
+    // driver has none): the question's line still says which answer was taken.
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            bool ok = HostVideoAvailable() &&
+                      MessageBoxA(nullptr, "Cela obrazovka?", "Nastavenie", MB_YESNO) == IDYES &&
+                      MessageBoxA(nullptr, "Pokracovat?", "Otazka", MB_OKCANCEL) == IDOK;
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "Nastavenie: Cela obrazovka\\?\nNastavenie: no dialog could be shown \\(.+\\); "
+        "the answer taken is Yes\nOtazka: Pokracovat\\?\nOtazka: no dialog could be shown "
+        "\\(.+\\); the answer taken is OK\n$");
     SeamEnable();
     EXPECT_TRUE(HostVideoAvailable()) << "the offscreen driver counts when asked for by name";
 }

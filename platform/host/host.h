@@ -104,7 +104,12 @@ struct HostEvent {
     int dx, dy;          // Motion
     bool shift, control; // Button, Motion: modifiers held
 };
+// A key that is down when its window loses the keyboard comes up there first: the key-ups come
+// before the FocusLost event, and repeats of the key come no more.
 bool HostNextEvent(HostEvent *event);
+// The key-ups of the keys held in a window that is about to go, which then count as released;
+// at most capacity of them, their number returned.
+int HostReleaseHeldKeys(HostWindow *window, HostEvent *events, int capacity);
 void HostKeyModifiers(bool *shift, bool *capsLock);
 
 // Message boxes: the id of the button pressed, closedAnswer when the dialog was closed without

@@ -10,6 +10,27 @@ void Address(HostEvent *event, Uint32 windowId)
     event->window = windowId ? HostWindowWithId(windowId) : nullptr;
 }
 
+// Relative motion counts from the moment the host switched it on: a motion made before then (a
+// warp, or a window appearing under the pointer, while the cursor was shown) is no movement of
+// the mouse. Nor is the pointer's arrival in a window: SDL measures the relative part of a
+// reported place from the last place it knew, in whatever window that was (none: 0, 0), and on
+// Wayland a new window's first report is such a place. Mouse look would jump by either.
+bool g_relative = false;
+Uint32 g_relativeSince = 0;
+Uint32 g_lastWindow = 0;
+int g_lastX = 0;
+int g_lastY = 0;
+
+bool Moved(const SDL_MouseMotionEvent &e)
+{
+    const bool arrival =
+        e.windowID != g_lastWindow && e.x - e.xrel == g_lastX && e.y - e.yrel == g_lastY;
+    g_lastWindow = e.windowID;
+    g_lastX = e.x;
+    g_lastY = e.y;
+    return !arrival && (!g_relative || SDL_TICKS_PASSED(e.timestamp, g_relativeSince));
+}
+
 void Modifiers(HostEvent *event)
 {
     const SDL_Keymod mod = SDL_GetModState();
@@ -58,7 +79,7 @@ bool Translate(const SDL_Event &e, HostEvent *event)
         event->down = e.type == SDL_KEYDOWN;
         event->repeat = e.key.repeat != 0;
         event->alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-        return true;
+        return HostNoteKey(e.key.keysym.scancode, *event);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         switch (e.button.button) {
@@ -86,8 +107,10 @@ bool Translate(const SDL_Event &e, HostEvent *event)
         Address(event, e.motion.windowID);
         event->x = e.motion.x;
         event->y = e.motion.y;
-        event->dx = e.motion.xrel;
-        event->dy = e.motion.yrel;
+        if (Moved(e.motion)) {
+            event->dx = e.motion.xrel;
+            event->dy = e.motion.yrel;
+        }
         Modifiers(event);
         return true;
     case SDL_WINDOWEVENT:
@@ -112,11 +135,27 @@ bool HostNextEvent(HostEvent *event)
     }
     if (!HostVideoStarted())
         return false;
+    if (HostTakeQueued(event))
+        return true;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-        if (Translate(e, event))
-            return true;
+    while (SDL_PollEvent(&e)) {
+        if (!Translate(e, event))
+            continue;
+        if (event->kind == HostEventKind::FocusLost) {
+            HostQueueReleases(event->window);
+            HostQueueEvent(*event);
+            HostTakeQueued(event);
+        }
+        return true;
+    }
     return false;
+}
+
+void HostNoteRelativeMouse(bool relative)
+{
+    if (relative && !g_relative)
+        g_relativeSince = SDL_GetTicks();
+    g_relative = relative;
 }
 
 void HostKeyModifiers(bool *shift, bool *capsLock)

@@ -12,6 +12,10 @@ struct HostWindow {
     // size, and goes back to the client area it had.
     bool m_coversDisplay = false;
     int m_windowedLeft = 0, m_windowedTop = 0, m_windowedWidth = 0, m_windowedHeight = 0;
+    // Where the window part last placed the client area: a Wayland window cannot learn where the
+    // compositor put it, and counts as being there.
+    int m_askedLeft = 0;
+    int m_askedTop = 0;
 };
 
 SDL_Window *HostSdlWindow(HostWindow *window);  // none for none
@@ -43,3 +47,21 @@ void HostRestoreDesktopModeNow(); // async-signal-safe; once
 bool HostTakeQuitRequest(); // true once after SIGHUP, SIGINT or SIGTERM
 void HostMessageBoxBegins();
 void HostMessageBoxEnds(); // ends the program if a signal asked for it meanwhile
+
+// Held keys (host_keys.cpp). HostNoteKey: whether a key event goes on to the window part (a
+// repeat of a key that has counted as released does not). HostQueueReleases: key-ups for the
+// window's held keys, handed out before any further SDL event. HostForgetWindowEvents: a window
+// goes away; nothing queued may name it after that.
+struct HostEvent;
+bool HostNoteKey(int scancode, const HostEvent &event);
+void HostQueueReleases(HostWindow *window);
+void HostQueueEvent(const HostEvent &event);
+bool HostTakeQueued(HostEvent *event);
+void HostForgetWindowEvents(HostWindow *window);
+// On Wayland, keys still down as their window goes: SDL goes on repeating them, and after its
+// reset of the keyboard a repeat looks like a new press in the next window. Their key-downs are
+// dropped until a window of ours sees them released.
+void HostCutKeys();
+
+// Relative mouse motion is asked for from now on, or no more.
+void HostNoteRelativeMouse(bool relative);

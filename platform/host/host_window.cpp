@@ -3,10 +3,13 @@
 #include "platform/host/host.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr Uint64 kReleaseWait = 500; // ms; a tap of a key is shorter
 
 std::vector<HostWindow *> &Windows()
 {
@@ -29,6 +32,39 @@ Uint32 IconFlag(HostMessageIcon icon)
 SDL_bool Sdl(bool value)
 {
     return value ? SDL_TRUE : SDL_FALSE;
+}
+
+bool OnWayland()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+bool AnyKeyDown()
+{
+    int count = 0;
+    const Uint8 *state = SDL_GetKeyboardState(&count);
+    return std::any_of(state, state + count, [](Uint8 down) { return down != 0; });
+}
+
+// On Wayland SDL repeats a held key itself and stops only when the compositor releases the key or
+// takes the keyboard from the window. A destroyed surface hears neither (the release of a key
+// tapped during a rebuild reaches no window), so SDL would repeat the key for ever. So the window
+// is hidden first (a compositor may then take the keyboard from a surface that still exists; sway
+// 1.7 does not) and its end waits for the release of the keys, for the length of a tap at most;
+// keys held longer are cut off.
+void LetGoOfTheKeyboard(SDL_Window *window)
+{
+    if (!OnWayland() || SDL_GetKeyboardFocus() != window || !AnyKeyDown())
+        return;
+    SDL_HideWindow(window);
+    const Uint64 deadline = SDL_GetTicks64() + kReleaseWait;
+    while (SDL_GetKeyboardFocus() == window && AnyKeyDown() && SDL_GetTicks64() < deadline) {
+        SDL_PumpEvents();
+        SDL_Delay(1);
+    }
+    if (SDL_GetKeyboardFocus() == window)
+        HostCutKeys();
 }
 
 } // namespace
@@ -66,6 +102,10 @@ HostWindow *HostCreateWindow(const HostWindowSpec &spec)
         return nullptr;
     HostNameWindowClass(sdl, spec.className ? spec.className : "");
     HostWindow *window = new HostWindow{sdl, SDL_GetWindowID(sdl)};
+    if (spec.placed) {
+        window->m_askedLeft = spec.left;
+        window->m_askedTop = spec.top;
+    }
     Windows().push_back(window);
     return window;
 }
@@ -76,6 +116,8 @@ void HostDestroyWindow(HostWindow *window)
         return;
     auto &windows = Windows();
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+    HostForgetWindowEvents(window);
+    LetGoOfTheKeyboard(window->m_sdl);
     SDL_DestroyWindow(window->m_sdl);
     HostDisarmDesktopMode(window->m_sdl);
     delete window;
@@ -126,6 +168,8 @@ void HostSetWindowSize(HostWindow *window, int width, int height)
 
 void HostSetWindowPosition(HostWindow *window, int left, int top)
 {
+    window->m_askedLeft = left;
+    window->m_askedTop = top;
     SDL_SetWindowPosition(window->m_sdl, left, top);
 }
 
@@ -168,7 +212,12 @@ bool HostClientScreenRect(HostWindow *window, RECT *rect)
     int y = 0;
     int w = 0;
     int h = 0;
-    SDL_GetWindowPosition(window->m_sdl, &x, &y);
+    if (OnWayland() && !(SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_FULLSCREEN)) {
+        x = window->m_askedLeft;
+        y = window->m_askedTop;
+    } else {
+        SDL_GetWindowPosition(window->m_sdl, &x, &y);
+    }
     SDL_GetWindowSize(window->m_sdl, &w, &h);
     *rect = {x, y, x + w, y + h};
     return true;
@@ -189,6 +238,12 @@ void HostDrawableSize(HostWindow *window, int *width, int *height)
 bool HostMessageBox(HostWindow *owner, const char *title, const char *text, HostMessageIcon icon,
                     const HostMessageButton *buttons, int count, int closedAnswer, int *answer)
 {
+    // SDL would still try its dialog programs, and zenity that finds no display to open ends as
+    // if its box had been closed: an answer nobody gave.
+    if (HostVideoOffscreen()) {
+        SDL_SetError("the offscreen video driver shows no dialogs");
+        return false;
+    }
     std::vector<SDL_MessageBoxButtonData> sdlButtons;
     for (int i = 0; i < count; ++i) {
         Uint32 flags = 0;
@@ -222,6 +277,7 @@ void HostShowCursor(bool shown)
 
 void HostSetRelativeMouse(bool relative)
 {
+    HostNoteRelativeMouse(relative);
     SDL_SetRelativeMouseMode(Sdl(relative));
 }
 

@@ -24,9 +24,8 @@ HWND Target(const HostEvent &e)
     return WinFocusWindow() ? WinFocusWindow() : WinNewestWindow();
 }
 
-void Key(const HostEvent &e)
+void Key(HWND window, const HostEvent &e, WinDelivery how)
 {
-    HWND window = Target(e);
     int vk = e.virtualKey;
     if (!window || !vk)
         return;
@@ -40,7 +39,7 @@ void Key(const HostEvent &e)
         lParam |= kWasDown;
     UINT message =
         e.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    WinPost(window, message, static_cast<WPARAM>(vk), lParam);
+    WinDeliver(window, how, message, static_cast<WPARAM>(vk), lParam);
 }
 
 WPARAM MouseFlags(const HostEvent &e)
@@ -84,7 +83,7 @@ void Motion(const HostEvent &e)
 void Translate(const HostEvent &e)
 {
     if (e.kind == HostEventKind::Key)
-        return Key(e);
+        return Key(Target(e), e, WinDelivery::Post);
     if (e.kind == HostEventKind::Button)
         return Button(e);
     if (e.kind == HostEventKind::Motion)
@@ -125,6 +124,14 @@ void Translate(const HostEvent &e)
 }
 
 } // namespace
+
+void WinReleaseKeys(HWND window)
+{
+    HostEvent released[32];
+    const int count = HostReleaseHeldKeys(window->m_host, released, 32);
+    for (int i = 0; i < count; ++i)
+        Key(window, released[i], WinDelivery::Send);
+}
 
 void WinPumpEvents()
 {

@@ -72,6 +72,8 @@ void WinNoteSize(HWND window, WinDelivery how, bool always);
 
 // Queue
 void WinPumpEvents(); // turns every pending host event into posted messages
+// Sends the key-ups of the keys held in a window that is going away: they count as released.
+void WinReleaseKeys(HWND window);
 void WinPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void WinDropMessagesFor(HWND window);
 

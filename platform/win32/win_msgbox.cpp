@@ -32,6 +32,19 @@ int DefaultAnswer(UINT kind)
     return kind == MB_YESNO ? IDYES : IDOK;
 }
 
+// Where no dialog can be shown, a question is answered by its default: standard error says so,
+// and why, so that the answer taken is never a silent one.
+int AnswerUnasked(const char *title, UINT kind, const std::string &why)
+{
+    const int answer = DefaultAnswer(kind);
+    if (kind != MB_OK) {
+        std::fprintf(stderr, "%s: no dialog could be shown (%s); the answer taken is %s\n", title,
+                     why.c_str(), answer == IDYES ? "Yes" : "OK");
+        std::fflush(stderr);
+    }
+    return answer;
+}
+
 HostMessageIcon IconOf(UINT type)
 {
     switch (type & MB_ICONMASK) {
@@ -68,7 +81,7 @@ int ShowDialog(HWND owner, const std::vector<std::string> &lines, const char *ca
     if (!HostMessageBox(WinIsLive(owner) ? owner->m_host : nullptr, caption, message.c_str(),
                         IconOf(type), buttons.data(), static_cast<int>(buttons.size()), closed,
                         &answer))
-        return DefaultAnswer(type & MB_TYPEMASK);
+        return AnswerUnasked(caption, type & MB_TYPEMASK, HostError());
     return answer;
 }
 
@@ -91,6 +104,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     if (HookMessageBoxAnswer(owner, text, caption, type, &answer))
         return answer;
     if (!HostVideoAvailable())
-        return DefaultAnswer(kind);
+        return AnswerUnasked(title, kind, HostVideoProblem());
     return ShowDialog(owner, lines, title, type);
 }

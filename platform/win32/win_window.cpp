@@ -128,6 +128,7 @@ BOOL DestroyWindow(HWND window)
     if (!WinIsLive(window) || window->m_destroying)
         return FALSE;
     window->m_destroying = true;
+    WinReleaseKeys(window);
     SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->m_minimized ? 1 : 0), 0);
     SendMessageA(window, WM_DESTROY, 0, 0);
     Forget(window);

@@ -1,33 +1,48 @@
 # Shared steps of the end-to-end tests: a private Xvfb, a scratch working directory with the
-# program's data, the program started in it, and checks on its windows.
+# program's data, the program started in it, and checks on its windows and pictures.
 # Usage in a test: . "$QV_ROOT/tests/e2e/lib/e2e.sh"; e2e_begin "$@"
+# (on Wayland, lib/wayland.sh builds on this file with a compositor in place of Xvfb).
 set -euo pipefail
 
 e2e_begin() {
-    QV_EXE=$1
-    QV_ROOT=$2
+    e2e_setup "$@"
     . "$QV_ROOT/scripts/xvfb.sh"
-    E2E_WORK=$(mktemp -d)
-    mkdir -p "$E2E_WORK/data"
-    cp "$QV_ROOT/data/mars.JPG" "$E2E_WORK/data/"
-    trap e2e_end EXIT
     if [ -n "${E2E_DISPLAY:-}" ]; then # a server of the caller's (tests/xorg/)
         export DISPLAY=$E2E_DISPLAY
         unset WAYLAND_DISPLAY
     else
+        E2E_STOP=qv_xvfb_stop
         qv_xvfb_start "${E2E_SCREEN:-1024x768x24}"
     fi
+}
+
+# e2e_setup EXE ROOT: the scratch working directory with the program's data; e2e_end cleans up,
+# the display too through E2E_STOP, which is given the test's exit code.
+e2e_setup() {
+    QV_EXE=$1
+    QV_ROOT=$2
+    E2E_WORK=$(mktemp -d)
+    mkdir -p "$E2E_WORK/data"
+    cp "$QV_ROOT/data/mars.JPG" "$E2E_WORK/data/"
+    trap e2e_end EXIT
 }
 
 e2e_end() {
     local rc=$?
     if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null || true
+        # A program stuck in its window system's library (a compositor that died under it) may
+        # never see the request.
+        e2e_until 5 e2e_ended || kill -KILL "$E2E_PID" 2>/dev/null || true
     fi
-    qv_xvfb_stop
+    "${E2E_STOP:-:}" "$rc"
     [ $rc -ne 0 ] && [ -f "$E2E_WORK/stderr" ] && { echo "--- program stderr:"; cat "$E2E_WORK/stderr"; }
     rm -rf "$E2E_WORK"
     exit $rc
+}
+
+e2e_ended() {
+    ! kill -0 "$E2E_PID" 2>/dev/null
 }
 
 e2e_fail() {
@@ -35,13 +50,14 @@ e2e_fail() {
     exit 1
 }
 
-# e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program.
+# e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program,
+# through the command prefix E2E_AS if one is set (such as setpriv to another user).
 e2e_start() {
     rm -f "$E2E_WORK/data/init.txt"
     if [ $# -gt 0 ]; then
         printf '%s\n' "$@" >"$E2E_WORK/data/init.txt"
     fi
-    (cd "$E2E_WORK" && exec "$QV_EXE") 2>"$E2E_WORK/stderr" &
+    (cd "$E2E_WORK" && exec "${E2E_AS[@]}" "$QV_EXE") 2>"$E2E_WORK/stderr" &
     E2E_PID=$!
 }
 
@@ -81,6 +97,19 @@ e2e_wait_exit() {
     wait "$E2E_PID" || rc=$?
     E2E_PID=
     echo "$rc"
+}
+
+# e2e_expect_exit CODE [SECONDS]: waits for the program to end and fails unless its exit code is
+# CODE. Called in the test's own shell: a subshell cannot collect the code of its parent's child.
+e2e_expect_exit() {
+    local deadline=$((SECONDS + ${2:-20})) rc=0
+    while kill -0 "$E2E_PID" 2>/dev/null; do
+        [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end"
+        sleep 0.1
+    done
+    wait "$E2E_PID" || rc=$?
+    E2E_PID=
+    [ "$rc" = "$1" ] || e2e_fail "the program ended with exit code $rc, not $1"
 }
 
 # e2e_wait_new_window OLD_ID: waits until a visible Quorvane window other than OLD_ID exists.

@@ -1,0 +1,189 @@
+# The end-to-end steps on Wayland: a private sway (scripts/wayland.sh) in place of Xvfb, the
+# program on SDL's Wayland driver as the compositor's user, input through the virtual keyboard and
+# pointer of qv_wl_input, windows read from sway's tree and pictures taken with grim.
+# Usage in a test: . "$QV_ROOT/tests/e2e/lib/wayland.sh"; wl_begin EXE ROOT INPUT
+# where INPUT is the qv_wl_input program.
+. "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
+
+wl_begin() {
+    e2e_setup "$1" "$2"
+    WL_INPUT_EXE=$3
+    . "$QV_ROOT/scripts/wayland.sh"
+    local tool
+    for tool in sway swaymsg grim jq convert setpriv; do
+        command -v "$tool" >/dev/null ||
+            e2e_fail "$tool is missing (scripts/deps.sh names the packages the tests need)"
+    done
+    E2E_STOP=wl_stop
+    qv_wayland_start "${E2E_SCREEN:-1024x768}" || e2e_fail "no compositor"
+    qv_wl_give "$E2E_WORK"
+    E2E_AS=("${QV_WL_AS[@]}" env HOME="$QV_WL_RUNTIME" SDL_VIDEODRIVER=wayland)
+    wl_input_start
+}
+
+# wl_stop RC: ends the input client and the compositor; after a failure shows what they said.
+wl_stop() {
+    if [ -n "${WL_INPUT_PID:-}" ]; then
+        kill "$WL_INPUT_PID" 2>/dev/null || true
+        wait "$WL_INPUT_PID" 2>/dev/null || true
+        WL_INPUT_PID=
+    fi
+    if [ "${1:-0}" -ne 0 ] && [ -n "${QV_WL_RUNTIME:-}" ]; then
+        echo "--- input client:"
+        tail -n 20 "$QV_WL_RUNTIME/input.err" "$QV_WL_RUNTIME/input.out" 2>/dev/null || true
+        echo "--- sway:"
+        grep -v 'drmGetDevices2\|DRM backend' "$QV_WL_RUNTIME/sway.log" | tail -n 20 || true
+    fi
+    qv_wayland_stop
+}
+
+# wl_input_start: starts qv_wl_input on a FIFO that this shell keeps open (so that a write never
+# waits for a reader) and waits for its devices.
+wl_input_start() {
+    local fifo=$QV_WL_RUNTIME/input.fifo
+    mkfifo "$fifo"
+    qv_wl_give "$fifo"
+    "${QV_WL_AS[@]}" "$WL_INPUT_EXE" "$fifo" >"$QV_WL_RUNTIME/input.out" \
+        2>"$QV_WL_RUNTIME/input.err" &
+    WL_INPUT_PID=$!
+    exec {WL_INPUT_FD}<>"$fifo"
+    WL_INPUT_SENT=0
+    e2e_until 20 grep -qx ready "$QV_WL_RUNTIME/input.out" ||
+        e2e_fail "the virtual keyboard and pointer are not there: $(cat "$QV_WL_RUNTIME/input.err")"
+}
+
+# wl_input LINE...: sends qv_wl_input's commands in one write (so that their "sleep"s time them)
+# and waits until the compositor has handled them all.
+wl_input() {
+    local ms=0 line answered
+    for line in "$@"; do
+        case $line in sleep\ *) ms=$((ms + ${line#sleep })) ;; esac
+    done
+    printf '%s\n' "$@" >&"$WL_INPUT_FD"
+    WL_INPUT_SENT=$((WL_INPUT_SENT + $#))
+    local deadline=$((SECONDS + 20 + ms / 1000))
+    while :; do
+        answered=$(($(wc -l <"$QV_WL_RUNTIME/input.out") - 1))
+        [ "$answered" -ge "$WL_INPUT_SENT" ] && break
+        kill -0 "$WL_INPUT_PID" 2>/dev/null || e2e_fail "qv_wl_input ended: $(cat "$QV_WL_RUNTIME/input.err")"
+        [ $SECONDS -ge $deadline ] && e2e_fail "qv_wl_input did not carry out: $*"
+        sleep 0.05
+    done
+    if grep -q '^error' "$QV_WL_RUNTIME/input.out"; then
+        e2e_fail "qv_wl_input: $(grep '^error' "$QV_WL_RUNTIME/input.out")"
+    fi
+}
+
+# wl_press KEY [MS]: holds a key long enough for the program's frame loop to see it.
+wl_press() {
+    wl_input "down $1" "sleep ${2:-300}" "up $1"
+}
+
+# wl_hold MS KEY...: holds the keys together, pressed in order and released in reverse.
+wl_hold() {
+    local ms=$1 lines=() i
+    shift
+    for ((i = 1; i <= $#; i++)); do lines+=("down ${!i}"); done
+    lines+=("sleep $ms")
+    for ((i = $#; i >= 1; i--)); do lines+=("up ${!i}"); done
+    wl_input "${lines[@]}"
+}
+
+# wl_views: sway's windows as JSON lines: {id, name, app_id, pid, rect, fullscreen_mode, visible,
+# focused}.
+wl_views() {
+    swaymsg -t get_tree -r | jq -c 'recurse(.nodes[]?, .floating_nodes[]?) | select(.pid != null)
+        | {id, name, app_id, pid, rect, fullscreen_mode, visible, focused}'
+}
+
+# wl_view ID: the view with sway's id ID ("" once gone).
+wl_view() {
+    wl_views | jq -c --argjson id "$1" 'select(.id == $id)'
+}
+
+# wl_rect ID: "X Y W H" of view ID, in output pixels.
+wl_rect() {
+    wl_view "$1" | jq -r '.rect | "\(.x) \(.y) \(.width) \(.height)"'
+}
+
+# wl_find_window [OLD_ID]: the id of a visible view of app_id "quorvane" other than OLD_ID.
+wl_find_window() {
+    wl_views | jq -r --argjson old "${1:-0}" \
+        'select(.app_id == "quorvane" and .visible and .id != $old) | .id' | head -n 1
+}
+
+# wl_window [OLD_ID]: waits for the program's window (one other than OLD_ID, after a switch),
+# puts the pointer in it, waits for its first frame and prints its id.
+wl_window() {
+    local id= deadline=$((SECONDS + 30))
+    until id=$(wl_find_window "${1:-}") && [ -n "$id" ]; do
+        [ $SECONDS -ge $deadline ] && e2e_fail "no visible quorvane window${1:+ other than $1}"
+        sleep 0.2
+    done
+    e2e_until 30 wl_drawn "$id" || e2e_fail "window $id shows no frame of the sphere"
+    echo "$id"
+}
+
+# wl_shot FILE: a screenshot of the whole output.
+wl_shot() {
+    grim "$1"
+}
+
+# wl_white_box ID FILE: "X Y W H", in client pixels, of the white pixels of view ID's inside in
+# screenshot FILE (the frame-rate text's corner left out).
+wl_white_box() {
+    e2e_white_box "$2" "$(wl_rect "$1")"
+}
+
+# wl_disc ID NAME: with lighting and texturing held off the sphere is a plain white disc whatever
+# it has turned; prints its box "X Y W H" in client pixels once two shots agree.
+wl_disc() {
+    local before= now deadline=$((SECONDS + 20))
+    wl_input "down l" "down t"
+    while :; do
+        wl_shot "$E2E_WORK/$2.png"
+        now=$(wl_white_box "$1" "$E2E_WORK/$2.png")
+        [ -n "$now" ] && [ "$now" = "$before" ] && break
+        [ $SECONDS -ge $deadline ] && e2e_fail "$2: the white disc did not settle (last $now)"
+        before=$now
+        sleep 0.2
+    done
+    wl_input "up t" "up l"
+    rm -f "$E2E_WORK/$2.png"
+    echo "$now"
+}
+
+# wl_centred "X Y W H" CX CY: the box is round (as wide as high) and centred at (CX, CY).
+wl_centred() {
+    local x y w h
+    read -r x y w h <<<"$1"
+    [ "${w:-0}" -gt 100 ] && [ $((w - h)) -le 2 ] && [ $((h - w)) -le 2 ] &&
+        [ $((2 * x + w - 2 * $2)) -le 6 ] && [ $((2 * $2 - 2 * x - w)) -le 6 ] &&
+        [ $((2 * y + h - 2 * $3)) -le 6 ] && [ $((2 * $3 - 2 * y - h)) -le 6 ]
+}
+
+# wl_drawn ID: true once view ID shows a frame: the middle of its inside is the lit, reddish sphere.
+wl_drawn() {
+    local x y w h r g b
+    read -r x y w h <<<"$(wl_rect "$1")"
+    [ -n "$h" ] || return 1
+    read -r r g b <<<"$(grim -g "$((x + w / 2 - 100)),$((y + h / 2 - 100)) 200x200" - 2>/dev/null |
+        convert - -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info: \
+            2>/dev/null)"
+    [ -n "$b" ] && [ "$r" -gt 60 ] && [ "$r" -gt $((b + 20)) ]
+}
+
+# wl_expect ID JQ_TEST: waits up to 20 s until view ID passes the jq test (such as
+# '.fullscreen_mode == 1'); a new window is shown before the device takes it full screen.
+wl_expect() {
+    local deadline=$((SECONDS + 20))
+    until wl_view "$1" | jq -e "$2" >/dev/null; do
+        [ $SECONDS -ge $deadline ] && e2e_fail "window $1 is not as expected ($2): $(wl_view "$1")"
+        sleep 0.1
+    done
+}
+
+# wl_gone ID: true once view ID no longer exists.
+wl_gone() {
+    [ -z "$(wl_view "$1")" ]
+}

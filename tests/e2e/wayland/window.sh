@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The real program on Wayland (sway headless, SDL's Wayland driver) with virtual input: the
+# window's title, app_id and size; short F4 taps switch exactly once each way with the camera
+# where it was; a held F4 switches; Escape and Alt+F4 end it with exit code 0; the start-up
+# question is a zenity dialog, and without one standard error says which answer was taken.
+QV_ROOT=$2
+. "$QV_ROOT/tests/e2e/lib/wayland.sh"
+wl_begin "$@"
+
+e2e_start "fullscreen = n"
+win=$(wl_window)
+wl_expect "$win" '.name == "Quorvane" and .fullscreen_mode == 0 and
+    .rect.width == 800 and .rect.height == 600'
+# The pointer rests in the window, away from the middle, as a user's would.
+read -r x y _ <<<"$(wl_rect "$win")"
+wl_input "warp $((x + 100)) $((y + 100))"
+disc=$(wl_disc "$win" start)
+wl_centred "$disc" 400 300 || e2e_fail "the white disc is not round and centred: $disc"
+
+# switched OLD MODE: the one view after a tap is a new one in MODE, and it stays the only one
+# for longer than the keyboard's repeat delay (a repeat would rebuild it again).
+switched() {
+    local id
+    id=$(wl_window "$1")
+    wl_expect "$id" ".fullscreen_mode == $2"
+    sleep 1.5
+    [ "$(wl_views | jq -s 'length')" = 1 ] && [ -n "$(wl_view "$id")" ] ||
+        e2e_fail "after one tap the display was rebuilt again: $(wl_views | jq -c '[.id, .fullscreen_mode]')"
+    echo "$id"
+}
+for tap in 25 30; do
+    wl_press F4 "$tap"
+    full=$(switched "$win" 1)
+    wl_expect "$full" '.rect.width == 1024 and .rect.height == 768'
+    # A full-screen window appearing under the pointer is no movement of the mouse.
+    disc=$(wl_disc "$full" "full-$tap")
+    wl_centred "$disc" 512 384 || e2e_fail "full screen: the camera moved: the disc is at $disc"
+    wl_press F4 "$tap"
+    win=$(switched "$full" 0)
+    wl_expect "$win" '.rect.width == 800 and .rect.height == 600'
+done
+
+# A held F4 switches too; its release comes to the new window.
+wl_press F4 1500
+full=$(switched "$win" 1)
+wl_press F4 30
+win=$(switched "$full" 0)
+
+wl_press Escape
+e2e_expect_exit 0
+
+e2e_start "fullscreen = n"
+wl_window >/dev/null
+wl_input "down Alt_L" "down F4" "sleep 300" "up F4" "up Alt_L"
+e2e_expect_exit 0
+
+# No data/init.txt: the start-up question. Escape closes the dialog, which answers No.
+e2e_start
+# The dialog takes keys once GTK has drawn it (a light grey box).
+dialog_drawn() {
+    local id x y w h
+    id=$(wl_views | jq -r 'select(.name == "Start FullScreen?") | .id' | head -n 1)
+    [ -n "$id" ] || return 1
+    read -r x y w h <<<"$(wl_rect "$id")"
+    [ "$(grim -g "$x,$y ${w}x$h" - | convert - -format '%[fx:int(255*mean)]' info:)" -gt 100 ]
+}
+e2e_until 30 dialog_drawn || e2e_fail "no start-up question: $(wl_views)"
+sleep 0.5
+wl_press Escape 100
+win=$(wl_window)
+wl_expect "$win" '.fullscreen_mode == 0'
+wl_press Escape
+e2e_expect_exit 0
+
+# With no dialog program at all the question is answered Yes, and standard error says so.
+E2E_AS+=(PATH=/nonexistent)
+e2e_start
+win=$(wl_window)
+wl_expect "$win" '.fullscreen_mode == 1'
+grep -q '^Start FullScreen?: no dialog could be shown (.*); the answer taken is Yes$' \
+    "$E2E_WORK/stderr" || e2e_fail "standard error does not say which answer was taken"
+wl_press Escape
+e2e_expect_exit 0
+echo "e2e wayland window: passed"
