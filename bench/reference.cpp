@@ -682,17 +682,27 @@ int main(int argc, char **argv)
     }
     RefPhase("sdl video");
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    if (options.fullScreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window *window = SDL_CreateWindow("Quorvane reference", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, kWidth, kHeight, flags);
+    // Without a window manager SDL's full screen leaves the window at its own size and place, and
+    // the frame would be shown unscaled in an 800 x 600 window: the window is made the display's
+    // size and place itself, as the program's is, so that both scale the frame to the display.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = kWidth, h = kHeight;
+    SDL_Rect bounds;
+    if (options.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+            x = bounds.x;
+            y = bounds.y;
+            w = bounds.w;
+            h = bounds.h;
+        }
+    }
+    SDL_Window *window = SDL_CreateWindow("Quorvane reference", x, y, w, h, flags);
     if (!window && windowSamples) {
         // No multisampled visual: a plain window, and the samples in an image.
         windowSamples = false;
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window = SDL_CreateWindow("Quorvane reference", SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, kWidth, kHeight, flags);
+        window = SDL_CreateWindow("Quorvane reference", x, y, w, h, flags);
     }
     if (!window)
         RefFail("SDL_CreateWindow", SDL_GetError());
@@ -794,8 +804,12 @@ int main(int argc, char **argv)
             break;
     }
     double seconds = std::chrono::duration<double>(last - first).count();
-    std::printf("frames %ld seconds %.6f fps %.2f\n", presented, seconds,
-                presented > 1 && seconds > 0 ? (presented - 1) / seconds : 0.0);
+    // The drawable's size tells the frame was shown at the size it is meant to be.
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    std::printf("frames %ld seconds %.6f fps %.2f drawable %dx%d\n", presented, seconds,
+                presented > 1 && seconds > 0 ? (presented - 1) / seconds : 0.0, drawableWidth,
+                drawableHeight);
 
     glDeleteTextures(1, &atlas);
     glDeleteTextures(1, &texture);
