@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::size_t kKeyH = 0x48;
-
 struct HelpRow {
     std::int32_t row;
     std::int32_t column;

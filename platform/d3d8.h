@@ -1,4 +1,5 @@
-// A Direct3D-8-style device for Quorvane, rendering with OpenGL 3.3 core through SDL2.
+// A Direct3D-8-style device for Quorvane, rendering with OpenGL 3.3 core in a context that the
+// host (platform/host/, on SDL2) makes.
 //
 // Supports: the default adapter only; HAL devices with hardware or software vertex processing
 // (both run the same shader pipeline); windowed and full-screen presentation with one back buffer
@@ -16,7 +17,7 @@
 // BeginScene/EndScene, a Lock on a locked buffer) fails with D3DERR_INVALIDCALL.
 #pragma once
 
-#include "win32.h"
+#include "platform/win32.h"
 
 #define D3D_SDK_VERSION 220
 
@@ -52,8 +53,6 @@
 #define D3DFVF_TEX1 0x100
 
 using D3DCOLOR = DWORD;
-#define D3DCOLOR_ARGB(a, r, g, b)                                                                  \
-    ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 
 enum D3DFORMAT : DWORD {
     D3DFMT_UNKNOWN = 0,
@@ -256,9 +255,7 @@ struct IQvUnknown {
 
 struct IDirect3DDevice8;
 
-struct IDirect3DResource8 : IQvUnknown {
-    virtual D3DRESOURCETYPE GetType() = 0;
-};
+struct IDirect3DResource8 : IQvUnknown {};
 
 struct IDirect3DSurface8 : IQvUnknown {
     virtual HRESULT GetDesc(D3DSURFACE_DESC *desc) = 0;
@@ -292,7 +289,6 @@ struct IDirect3DDevice8 : IQvUnknown {
     virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                          DWORD value) = 0;
     virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) = 0;
-    virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) = 0;
     virtual HRESULT SetMaterial(const D3DMATERIAL8 *material) = 0;
     virtual HRESULT SetLight(DWORD index, const D3DLIGHT8 *light) = 0;
     virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;

@@ -1,6 +1,7 @@
-// D3DX-style helpers for Quorvane: a font (FreeType glyphs for the face fontconfig gives) and a
-// texture loader (JPEG files through libjpeg-turbo), plus the GDI font description they start
-// from.
+// D3DX-style helpers for Quorvane (platform/d3dx/): a font (FreeType glyphs for the face
+// fontconfig gives) and a texture loader (JPEG files through libjpeg-turbo), plus the GDI font
+// description they start from. They draw and make textures through the device's side channel,
+// platform/d3d8/gl_d3dx.h.
 //
 // Supports: CreateFontA descriptions (height as cell height when positive, character height when
 // negative; weight; italic; face name resolved by fontconfig, falling back to its best match);
@@ -14,7 +15,7 @@
 // D3DERR_NOTAVAILABLE, saying so once on standard error.
 #pragma once
 
-#include "d3d8.h"
+#include "platform/d3d8.h"
 
 // GDI font description
 #define FW_NORMAL 400

@@ -1,5 +1,7 @@
 // The test seam: lets a test run the whole program in-process and headless, through the real
-// window procedure, device and frame. Inert until SeamEnable(); the shipped program never calls it.
+// window procedure, device and frame. Inert until SeamEnable(), which installs it as the
+// platform's hooks (platform/hooks/hooks.h); the shipped program never calls it, and only the
+// tests and platform/seam/ include this header.
 //
 // Supports: scripted messages delivered when a number of frames have been presented; a hook after
 // every Present; relative pointer motion; a virtual performance counter and millisecond clock
@@ -9,7 +11,8 @@
 // Does NOT support: real time, several programs in one process at once.
 #pragma once
 
-#include "win32.h"
+#include "platform/hooks/hooks.h"
+#include "platform/win32.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,18 +33,12 @@ struct SeamCall {
 };
 
 // A frame read back from the device, top row first, 4 bytes a pixel in the order R, G, B, A.
-struct SeamImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-    std::uint32_t Pixel(int x, int y) const; // 0xRRGGBB
-};
+using SeamImage = HookFrame;
 
 // Turns the seam on and forgets every script, fault, answer and log of an earlier use. The clock
 // becomes virtual: the counter runs at 1,000,000 ticks a second from 0, the millisecond clock
 // from 0, and neither moves unless a test moves it.
 void SeamEnable();
-bool SeamEnabled();
 
 // Input
 void SeamPostAtFrame(int frame, UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,6 +75,9 @@ int SeamFramesPresented();
 void SeamKeepPresentedFrames(bool keep);   // read every presented frame back (slow); default off
 const SeamImage &SeamLastPresentedFrame(); // empty unless kept
 SeamImage SeamReadFrontBuffer();           // the frame presented last, at the back buffer's size
+// A frame drawn into the window is copied out of it at every Present instead of kept as its record
+// (and drawn again when the front buffer is read); default off.
+void SeamCopyFrontBufferAtPresent(bool copy);
 
 // The desktop mode the host reports while the seam is on (default 1024 x 768, 32 bits).
 void SeamSetDesktopMode(int width, int height, int bitsPerPixel);

@@ -6,12 +6,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr std::size_t kKeyR = 0x52;
-
-} // namespace
-
 void Scene::MoveCamera()
 {
     if (g_keys[kKeyR]) {
@@ -26,8 +20,8 @@ void Scene::MoveCamera()
     float step = g_keys[VK_SHIFT] ? m_frameTime * 5.0f : m_frameTime * 25.0f;
 
     // Both directions use the angles from before this frame's turn.
-    float p = m_pitch * kDegreesToRadians;
-    float w = m_yaw * kDegreesToRadians;
+    float p = m_pitch * kDegreesToRadians<float>;
+    float w = m_yaw * kDegreesToRadians<float>;
     float cp = std::cos(p);
     if (g_keys[VK_UP] || g_keys[VK_LBUTTON]) {
         m_position[0] += std::sin(w) * cp * step;

@@ -7,15 +7,6 @@
 
 float g_spinAngle = 0.0f;
 
-namespace {
-
-constexpr std::size_t kKeyL = 0x4C;
-constexpr std::size_t kKeyP = 0x50;
-constexpr std::size_t kKeyT = 0x54;
-constexpr std::size_t kKeyF = 0x46;
-
-} // namespace
-
 void Scene::Render()
 {
     if (!g_device)

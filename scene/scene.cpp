@@ -80,9 +80,7 @@ void Scene::SetupRenderState()
     g_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     g_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
 
-    D3DMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
+    const D3DMATRIX identity = IdentityMatrix();
     g_device->SetTransform(D3DTS_VIEW, &identity);
     g_device->SetTransform(D3DTS_WORLD, &identity);
 

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-namespace {
-
-D3DMATRIX Identity()
+D3DMATRIX IdentityMatrix()
 {
     D3DMATRIX m{};
     for (int i = 0; i < 4; ++i)
@@ -12,10 +10,12 @@ D3DMATRIX Identity()
     return m;
 }
 
+namespace {
+
 D3DMATRIX RotationX(float degrees)
 {
-    float a = degrees * kDegreesToRadians;
-    D3DMATRIX m = Identity();
+    float a = degrees * kDegreesToRadians<float>;
+    D3DMATRIX m = IdentityMatrix();
     m.m[1][1] = std::cos(a);
     m.m[1][2] = std::sin(a);
     m.m[2][1] = -std::sin(a);
@@ -25,8 +25,8 @@ D3DMATRIX RotationX(float degrees)
 
 D3DMATRIX RotationY(float degrees)
 {
-    float a = degrees * kDegreesToRadians;
-    D3DMATRIX m = Identity();
+    float a = degrees * kDegreesToRadians<float>;
+    D3DMATRIX m = IdentityMatrix();
     m.m[0][0] = std::cos(a);
     m.m[0][2] = -std::sin(a);
     m.m[2][0] = std::sin(a);
@@ -70,11 +70,11 @@ D3DMATRIX BuildProjectionMatrix(std::int32_t width, std::int32_t height)
 
 D3DMATRIX BuildWorldMatrix(float pitch, float yaw, const float position[3], float spin)
 {
-    D3DMATRIX m = Identity();
+    D3DMATRIX m = IdentityMatrix();
     m.m[2][2] = -1.0f;
     m = MultiplyMatrices(RotationX(pitch), m);
     m = MultiplyMatrices(RotationY(yaw), m);
-    D3DMATRIX translation = Identity();
+    D3DMATRIX translation = IdentityMatrix();
     translation.m[3][0] = -position[0];
     translation.m[3][1] = -position[1];
     translation.m[3][2] = -position[2];

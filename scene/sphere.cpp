@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include "display/display.h"
+#include "scene/scene_math.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ void StoreVertex(SphereVertex *vertex, double latitude, double longitude, double
 
 void BuildSphereVertices(std::int32_t bands, std::int32_t segments, SphereVertex *out)
 {
-    const double radiansPerDegree = 0.017453292;
+    const double radiansPerDegree = kDegreesToRadians<double>;
     const double pi = 3.1415927f;
     for (std::int32_t i = 0; i < bands; ++i) {
         double t = static_cast<double>(i) / bands;

@@ -30,6 +30,9 @@ QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev lib
     libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
 QV_TEST_PACKAGES=(libgtest-dev)
+# The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
+# the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
+QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)
 
 # Configures and builds into $1 with the CMake options that follow.
 qv_build() {

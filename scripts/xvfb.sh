@@ -6,7 +6,10 @@ qv_xvfb_start() {
     local fifo
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp +extension RANDR +extension GLX 3>"$fifo" \
+    # -noreset: by default the server resets whenever its last client leaves (each xdotool or xprop
+    # call, a program that ended), and a program connecting during the reset finds no display.
+    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset +extension RANDR +extension GLX \
+        3>"$fifo" \
         >/dev/null 2>&1 &
     QV_XVFB_PID=$!
     local number

@@ -1,4 +1,5 @@
 // QUORVANE_BENCH_FRAMES=N ends the program by itself, through the normal close, after N frames.
+#include "platform/bench/bench_frames.h"
 #include "platform/testing.h"
 #include "test_support.h"
 
@@ -15,6 +16,7 @@ struct BenchModule {
 TEST(BenchFrames, TheProgramClosesItselfAfterTheAskedFrames)
 {
     ::setenv("QUORVANE_BENCH_FRAMES", "3", 1);
+    BenchInstall();
     SeamEnable();
     SeamSetSecondsPerFrame(0.01);
     ScratchDir dir;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kKeyR = 0x52;
-
 struct CameraState {
     float pitch, yaw;
     float position[3];

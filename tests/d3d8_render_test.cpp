@@ -740,20 +740,30 @@ class TextOverlay {
 } // namespace
 
 // A frame the window shows at its own size is drawn into the window and, when the front buffer is
-// read, drawn once more from its record: both must give the same pixels, whatever the states.
+// read, drawn once more from its record, or else copied out of the window at Present: each must
+// give the window's pixels, whatever the states.
 TEST_P(RenderTable, FrontBufferDrawnAgainIsTheWindowsFramePixelForPixel)
 {
     ASSERT_TRUE(GlDrawsIntoWindow(m_device));
     SeamKeepPresentedFrames(true);
     const TextOverlay text(m_device);
     const RenderCase &c = GetParam();
-    const SeamImage front = Frame([&] {
-        c.draw(this);
-        text.Draw();
-    });
-    const SeamImage window = SeamLastPresentedFrame();
-    ASSERT_EQ(window.width, kWidth);
-    EXPECT_EQ(FirstDifference(window, front), "");
+    for (bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied at Present" : "drawn again from the record");
+        // A green frame read first: a front buffer that missed the next frame would show it.
+        SeamCopyFrontBufferAtPresent(false);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0);
+        m_device->Present(nullptr, nullptr, nullptr, nullptr);
+        SeamReadFrontBuffer();
+        SeamCopyFrontBufferAtPresent(copied);
+        const SeamImage front = Frame([&] {
+            c.draw(this);
+            text.Draw();
+        });
+        const SeamImage window = SeamLastPresentedFrame();
+        ASSERT_EQ(window.width, kWidth);
+        EXPECT_EQ(FirstDifference(window, front), "");
+    }
 }
 
 // What a shown frame was drawn from may change or go before its front buffer is read.

@@ -2,8 +2,8 @@
 // parameters, vertices of FVF 0x112 and solid-colour textures.
 #pragma once
 
-#include "d3d8/gl_device.h"
 #include "platform/d3d8.h"
+#include "platform/d3d8/gl_d3dx.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

@@ -1,11 +1,11 @@
 // The D3DX font on the real headless device: pixels of drawn text, clipping, independence from
 // the scene's states, creation failures and the call order Begin/DrawTextA/End.
-#include "d3d8.h"
 #include "d3d8_test_support.h"
-#include "d3dx/font_layout.h"
-#include "d3dx8.h"
+#include "font_layout.h"
 #include "font_test_support.h"
-#include "testing.h"
+#include "platform/d3d8.h"
+#include "platform/d3dx8.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // GDI font handles: what CreateFontA accepts, what it records, and DeleteObject.
-#include "d3dx/font_description.h"
-#include "d3dx8.h"
+#include "font_description.h"
+#include "platform/d3dx8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Font metrics and text layout without a device: the cell, glyph placement, advances, clipping
 // and line breaks, on the faces fontconfig gives here.
-#include "d3dx/font_charset.h"
-#include "d3dx/font_layout.h"
-#include "d3dx8.h"
+#include "font_charset.h"
+#include "font_layout.h"
 #include "font_test_support.h"
+#include "platform/d3dx8.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kKeyH = 0x48, kKeyP = 0x50;
-
 // Leftmost and rightmost lit column in the rows [y0, y1), or -1 when none is lit.
 std::pair<int, int> LitSpan(const SeamImage &image, int y0, int y1)
 {
@@ -87,7 +85,7 @@ TEST_F(Overlay, LanguageFlipsFromTheFrameAfterControlL)
 {
     g_settings.english = 1;
     SeamImage english = TextOnlyFrame({kKeyH});
-    SeamImage flipped = TextOnlyFrame({kKeyH, VK_CONTROL, 0x4C});
+    SeamImage flipped = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
     EXPECT_EQ(g_settings.english, 0);
     // The flip comes before the text in the same frame, so that frame is already Slovak.
     EXPECT_NE(LitSpan(english, 120, 136), LitSpan(flipped, 120, 136));

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kKeyL = 0x4C, kKeyT = 0x54, kKeyP = 0x50, kKeyF = 0x46;
-
 // The sphere (radius 5, 15 units ahead) covers about 256 pixels around the centre of 800 x 600.
 constexpr int kCentreX = 400, kCentreY = 300;
 constexpr int kEdgeX = kCentreX + 245; // near the limb, where the light grazes

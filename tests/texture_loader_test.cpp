@@ -1,9 +1,9 @@
 // The JPEG texture loader: true colours of every kind of JPEG, the box-filtered mip chain, and
 // every way a file can fail to become a texture.
 #include "d3d8_test_support.h"
-#include "d3dx/jpeg_decode.h"
-#include "d3dx/texture_mips.h"
+#include "jpeg_decode.h"
 #include "platform/d3dx8.h"
+#include "texture_mips.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 // The cursor display counter and the virtual cursor that mouse look reads while it is hidden.
+#include "host_internal.h"
 #include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 #include "win32_recorder.h"
 
 #include <SDL.h>
@@ -17,7 +19,7 @@ void PushMotion(HWND w, int dx, int dy)
 {
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = SDL_GetWindowID(HostSdlWindow(w));
+    e.motion.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
     e.motion.xrel = dx;
     e.motion.yrel = dy;
     SDL_PushEvent(&e);

@@ -1,5 +1,7 @@
 // The message queue, SDL's events as messages, and the default window procedure.
+#include "host_internal.h"
 #include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 #include "win32_recorder.h"
 
 #include <SDL.h>
@@ -12,7 +14,7 @@ void PushKey(HWND w, bool down, SDL_Keycode sym, SDL_Scancode code, Uint16 mod, 
 {
     SDL_Event e = {};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = SDL_GetWindowID(HostSdlWindow(w));
+    e.key.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = sym;
@@ -25,7 +27,7 @@ void PushWindowEvent(HWND w, Uint8 event, int data1 = 0, int data2 = 0)
 {
     SDL_Event e = {};
     e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(HostSdlWindow(w));
+    e.window.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
     e.window.event = event;
     e.window.data1 = data1;
     e.window.data2 = data2;
@@ -174,7 +176,7 @@ TEST_F(WindowTest, AltF4ClosesThroughTheDefaultProcedure)
 TEST_F(WindowTest, MouseButtonsAndMotionCarryClientCoordinates)
 {
     HWND w = Make();
-    Uint32 id = SDL_GetWindowID(HostSdlWindow(w));
+    Uint32 id = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
     struct Case {
         Uint32 type;
         Uint8 button;
@@ -243,7 +245,7 @@ TEST_F(WindowTest, WindowEventsBecomeActivationAndSizeMessagesOnce)
     };
     EXPECT_EQ(Pump(), focus);
 
-    SDL_SetWindowSize(HostSdlWindow(w), 500, 400); // as a user's drag would
+    SDL_SetWindowSize(HostSdlWindow(WinHostWindow(w)), 500, 400); // as a user's drag would
     PushWindowEvent(w, SDL_WINDOWEVENT_SIZE_CHANGED, 500, 400);
     PushWindowEvent(w, SDL_WINDOWEVENT_SIZE_CHANGED, 500, 400);
     EXPECT_EQ(Pump(), (std::vector<Received>{{w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 400)}}));

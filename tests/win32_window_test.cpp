@@ -1,7 +1,9 @@
 // Window classes, window creation, placement, style changes and the messages they send.
+#include "host_internal.h"
 #include "platform/host/host.h"
-#include "platform/win32/win_internal.h"
+#include "platform/win32/win_host.h"
 #include "win32_recorder.h"
+#include "win_internal.h"
 
 #include <SDL.h>
 
@@ -131,7 +133,7 @@ TEST_F(WindowTest, OuterRectanglePlacesTheClientArea)
         EXPECT_EQ(client.right - client.left, 800);
         EXPECT_EQ(client.bottom - client.top, 600);
 
-        SDL_Window *sdl = HostSdlWindow(w);
+        SDL_Window *sdl = HostSdlWindow(WinHostWindow(w));
         ASSERT_NE(sdl, nullptr);
         Uint32 flags = SDL_GetWindowFlags(sdl);
         EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
@@ -143,7 +145,7 @@ TEST_F(WindowTest, OuterRectanglePlacesTheClientArea)
         ASSERT_TRUE(SetWindowPos(w, HWND_NOTOPMOST, outer.left + 20, outer.top + 30, width, height,
                                  SWP_SHOWWINDOW));
         RECT screen;
-        ASSERT_TRUE(HostClientScreenRect(w, &screen));
+        ASSERT_TRUE(HostClientScreenRect(WinHostWindow(w), &screen));
         EXPECT_EQ(screen.left, 20);
         EXPECT_EQ(screen.top, 30);
         EXPECT_EQ(screen.right, 820);
@@ -151,7 +153,7 @@ TEST_F(WindowTest, OuterRectanglePlacesTheClientArea)
         EXPECT_NE(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE, 0);
         int drawableWidth = 0;
         int drawableHeight = 0;
-        HostDrawableSize(w, &drawableWidth, &drawableHeight);
+        HostDrawableSize(WinHostWindow(w), &drawableWidth, &drawableHeight);
         EXPECT_EQ(drawableWidth, 800);
         EXPECT_EQ(drawableHeight, 600);
         DestroyWindow(w);
@@ -163,7 +165,7 @@ TEST_F(WindowTest, OuterRectanglePlacesTheClientArea)
 TEST_F(WindowTest, StyleChangeIsRealAndReturnsThePreviousStyle)
 {
     HWND w = Make(400, 300);
-    SDL_Window *sdl = HostSdlWindow(w);
+    SDL_Window *sdl = HostSdlWindow(WinHostWindow(w));
     LONG previous = SetWindowLongA(w, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE | WS_SYSMENU));
     EXPECT_EQ(DWORD(previous), DWORD(WS_OVERLAPPEDWINDOW));
     Uint32 flags = SDL_GetWindowFlags(sdl);
@@ -218,7 +220,7 @@ TEST_F(WindowTest, ShowingAndSizingSendTheirMessagesInsideTheCall)
     EXPECT_EQ(Log(), destroyed);
     EXPECT_FALSE(IsWindow(w));
     EXPECT_FALSE(DestroyWindow(w));
-    EXPECT_EQ(HostSdlWindow(w), nullptr);
+    EXPECT_EQ(HostSdlWindow(WinHostWindow(w)), nullptr);
     EXPECT_EQ(SetFocus(nullptr), nullptr) << "a destroyed window loses the focus";
 }
 
@@ -289,10 +291,10 @@ TEST_F(WindowTest, DesktopModeAndFullScreenFollowTheSeam)
 
     HWND w = Make(640, 480);
     bool modeChanged = true;
-    ASSERT_TRUE(HostEnterFullScreen(w, 640, 480, 0, &modeChanged));
+    ASSERT_TRUE(WinEnterFullScreen(w, 640, 480, 0, &modeChanged));
     EXPECT_FALSE(modeChanged) << "the real display mode is never changed under the seam";
-    EXPECT_TRUE(SDL_GetWindowFlags(HostSdlWindow(w)) & SDL_WINDOW_FULLSCREEN);
-    HostLeaveFullScreen(w);
-    EXPECT_FALSE(SDL_GetWindowFlags(HostSdlWindow(w)) & SDL_WINDOW_FULLSCREEN);
-    EXPECT_FALSE(HostEnterFullScreen(nullptr, 640, 480, 0, &modeChanged));
+    EXPECT_TRUE(SDL_GetWindowFlags(HostSdlWindow(WinHostWindow(w))) & SDL_WINDOW_FULLSCREEN);
+    WinLeaveFullScreen(w);
+    EXPECT_FALSE(SDL_GetWindowFlags(HostSdlWindow(WinHostWindow(w))) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_FALSE(WinEnterFullScreen(nullptr, 640, 480, 0, &modeChanged));
 }

@@ -1,4 +1,4 @@
-#include "crt.h"
+#include "platform/crt.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "crt.h"
+#include "platform/crt.h"
 
 char *_strlwr(char *text)
 {

@@ -1,45 +1,139 @@
-// What the D3DX part uses of the OpenGL device: textures from decoded pixels, and text drawn
-// over the back buffer without touching the scene's states.
+// The device object: one GL 3.3 core context (the host's) on the device window, the back and
+// front buffers, the emulated fixed-function pipeline, and the resources made on it. Whether a
+// frame is drawn straight into the window or into the back image, and how the front buffer is
+// kept, is GlFrontBuffer's (gl_front_buffer.h). The device reaches the window system only through
+// platform/host/host.h, and tests and benchmarks only through platform/hooks/hooks.h. Its methods
+// are spread over the gl_device_*.cpp files by concern (life, states, drawing, presentation).
 #pragma once
 
-#include "d3d8.h"
+#include "gl_framebuffers.h"
+#include "gl_front_buffer.h"
+#include "gl_pipeline.h"
+#include "gl_present_pass.h"
+#include "platform/d3d8.h"
+#include "platform/hooks/hooks.h"
 
-#include <cstdint>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
-// One mip level: width x height pixels, 3 bytes each (R, G, B), top row first, rows packed.
-struct GlTextureLevel {
-    int width;
-    int height;
-    std::vector<std::uint8_t> rgb;
+struct HostGlContext;
+struct HostWindow;
+class GlTextRenderer;
+class GlVertexBuffer;
+class GlTexture;
+
+// A resource that lives in the device's context. When the device goes first, it is orphaned: its
+// GL objects are deleted and its calls fail from then on.
+class GlDeviceChild {
+  public:
+    virtual void Orphan() = 0;
+
+  protected:
+    ~GlDeviceChild() = default;
 };
 
-// True when the device is one of ours (made by CreateDevice) and still alive.
-bool GlIsDevice(IDirect3DDevice8 *device);
-int GlMaxTextureSize(IDirect3DDevice8 *device);
-// True while the device's frames are drawn straight into its window (shown at their own size),
-// false while they go through its back-buffer images.
-bool GlDrawsIntoWindow(IDirect3DDevice8 *device);
-
-// A texture from a chain of levels, level 0 first, each half the size of the one before
-// (rounded down, at least 1), down to 1 x 1 or stopping earlier (a shorter chain samples only the
-// levels given). format is D3DFMT_R8G8B8 or D3DFMT_X8R8G8B8.
-HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
-                        const std::vector<GlTextureLevel> &levels, IDirect3DTexture8 **texture);
-
-// An 8-bit coverage atlas for glyphs, named by a nonzero handle.
-unsigned GlCreateCoverageAtlas(IDirect3DDevice8 *device, int width, int height);
-void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int y, int width,
-                           int height, const std::uint8_t *coverage);
-void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas);
-
-// A glyph rectangle in back-buffer pixels (origin top-left) with its atlas coordinates (0..1).
-struct GlTextQuad {
-    float x0, y0, x1, y1;
-    float u0, v0, u1, v1;
+// What CreateDevice settled on, after checking the present parameters.
+struct GlDeviceSetup {
+    HostWindow *window; // presentWindow's
+    HWND presentWindow;
+    D3DPRESENT_PARAMETERS parameters; // with the back-buffer size filled in
+    GlBufferFormats formats;
 };
 
-// Blends the quads' coverage in colour (its alpha scales the coverage) over the back buffer,
-// clipped to clip (back-buffer pixels); afterwards every scene state is as it was.
-HRESULT GlDrawText(IDirect3DDevice8 *device, unsigned atlas, const GlTextQuad *quads, int count,
-                   D3DCOLOR color, const RECT &clip);
+class GlDevice final : public IDirect3DDevice8 {
+  public:
+    // Makes the context and buffers; on failure *device is null and the result says why.
+    static HRESULT Create(IDirect3D8 *owner, const GlDeviceSetup &setup, GlDevice **device);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT GetDisplayMode(D3DDISPLAYMODE *mode) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8 **buffer) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                               IDirect3DSurface8 **surface) override;
+    HRESULT GetFrontBuffer(IDirect3DSurface8 *destination) override;
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL8 *material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8 *light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8 *texture) override;
+
+    HRESULT Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, UINT stride) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT Present(const RECT *source, const RECT *destination, HWND overrideWindow,
+                    const RGNDATA *dirtyRegion) override;
+
+    // For the resources, the texture loader and the font.
+    void MakeCurrent();
+    int MaxTextureSize() const { return m_maxTextureSize; }
+    void Adopt(GlDeviceChild *child) { m_children.insert(child); }
+    void Forget(GlDeviceChild *child);
+    GlPipeline &Pipeline() { return m_pipeline; }
+    GlTextRenderer &Text();
+    // The GL framebuffer the scene draws into, bound again after anything that rebinds.
+    void BindRenderTarget();
+    // Whether that framebuffer holds its rows top first (an image) or bottom first (the window).
+    bool TopFirst() const { return !m_front.IntoWindow(); }
+    HRESULT DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
+                     const RECT &clip);
+    // A vertex buffer, texture or glyph atlas that draws read is about to change, or goes: the
+    // front buffer's one rule for all three (see gl_front_buffer.h).
+    void BeforeResourceChange(GlResource kind, GLuint name) { m_front.BeforeChange(kind, name); }
+    void DeleteResource(GlResource kind, GLuint name) { m_front.Delete(kind, name); }
+
+  private:
+    GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup);
+    ~GlDevice() override;
+    HRESULT Start();
+
+    // The front buffer draws records again with the device's own clear, states and text.
+    friend class GlFrontBuffer;
+
+    HookFrame ReadPresented();
+    void ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil, bool topFirst);
+    bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
+    void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
+
+    ULONG m_refs = 1;
+    IDirect3D8 *m_owner;
+    GlDeviceSetup m_setup;
+    HostGlContext *m_context = nullptr;
+    bool m_fullScreen = false;
+    bool m_modeChanged = false;
+    bool m_offscreen = false; // on SDL's offscreen driver
+
+    int m_maxTextureSize = 0;
+    GlFramebuffers m_buffers;
+    GlPipeline m_pipeline;
+    GlPresentPass m_present;
+    GlFrontBuffer m_front{*this};
+    std::unique_ptr<GlTextRenderer> m_text;
+    std::set<GlDeviceChild *> m_children;
+
+    // Direct3D's view of the states, as GetRenderState reports them.
+    // The stage states and transforms live only in the pipeline's state.
+    DWORD m_zEnable, m_fillMode, m_shadeMode, m_zWrite, m_cullMode, m_zFunc, m_lighting, m_ambient;
+
+    bool m_inScene = false;
+    GlVertexBuffer *m_stream = nullptr;
+    UINT m_streamStride = 0;
+    DWORD m_vertexShader = 0;
+    GlTexture *m_texture = nullptr;
+};

@@ -1,17 +1,18 @@
 // Scenes and draws: Clear, BeginScene/EndScene, the vertex stream and DrawPrimitive.
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include "gl_report.h"
+#include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 
 #include <algorithm>
 
 namespace {
 
-const DWORD g_fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
-const UINT g_fvfSize = 32;
+const DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+const UINT kFvfSize = 32;
 
 // GL's primitive and the number of vertices primitiveCount of them take; false if unknown.
 bool GlPrimitive(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum *mode, unsigned long long *n)
@@ -51,7 +52,7 @@ bool GlPrimitive(D3DPRIMITIVETYPE type, UINT primitiveCount, GLenum *mode, unsig
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil)
 {
-    SeamLog("Clear", {double(count), double(flags), double(color), z, double(stencil)});
+    HookCall("Clear", {double(count), double(flags), double(color), z, double(stencil)});
     const DWORD known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
     const GlBufferFormats &formats = m_setup.formats;
     if (flags == 0 || (flags & ~known) != 0)
@@ -66,8 +67,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         return GlRefuse(D3DERR_INVALIDCALL, "Clear: depth outside 0..1");
 
     MakeCurrent();
-    if (m_direct)
-        m_recording.AddClear(flags, color, z, stencil, count, rects);
+    m_front.Cleared(flags, color, z, stencil, count, rects);
     ClearNow(count, rects, flags, color, z, stencil, TopFirst());
     return D3D_OK;
 }
@@ -118,7 +118,7 @@ void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
 
 HRESULT GlDevice::BeginScene()
 {
-    SeamLog("BeginScene", {});
+    HookCall("BeginScene", {});
     if (m_inScene)
         return GlRefuse(D3DERR_INVALIDCALL, "BeginScene: a scene is open already");
     m_inScene = true;
@@ -127,7 +127,7 @@ HRESULT GlDevice::BeginScene()
 
 HRESULT GlDevice::EndScene()
 {
-    SeamLog("EndScene", {});
+    HookCall("EndScene", {});
     if (!m_inScene)
         return GlRefuse(D3DERR_INVALIDCALL, "EndScene: no scene is open");
     m_inScene = false;
@@ -136,13 +136,13 @@ HRESULT GlDevice::EndScene()
 
 HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, UINT stride)
 {
-    SeamLog("SetStreamSource", {double(stream), buffer ? 1.0 : 0.0, double(stride)});
+    HookCall("SetStreamSource", {double(stream), buffer ? 1.0 : 0.0, double(stride)});
     if (stream != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "SetStreamSource: only stream 0 is supported");
     GlVertexBuffer *ours = dynamic_cast<GlVertexBuffer *>(buffer);
     if (buffer && (!ours || !ours->BelongsTo(this)))
         return GlRefuse(D3DERR_INVALIDCALL, "SetStreamSource: not a vertex buffer of this device");
-    if (buffer && stride < g_fvfSize)
+    if (buffer && stride < kFvfSize)
         return GlRefuse(D3DERR_INVALIDCALL, "SetStreamSource: stride " + std::to_string(stride) +
                                                 " is shorter than a vertex");
     m_stream = ours;
@@ -152,8 +152,8 @@ HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8 *buffer, U
 
 HRESULT GlDevice::SetVertexShader(DWORD handle)
 {
-    SeamLog("SetVertexShader", {double(handle)});
-    if (handle != g_fvf)
+    HookCall("SetVertexShader", {double(handle)});
+    if (handle != kFvf)
         return GlRefuse(D3DERR_INVALIDCALL, "SetVertexShader: only FVF 0x112 is supported, not " +
                                                 std::to_string(handle));
     m_vertexShader = handle;
@@ -162,10 +162,10 @@ HRESULT GlDevice::SetVertexShader(DWORD handle)
 
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    SeamLog("DrawPrimitive", {double(type), double(startVertex), double(primitiveCount)});
+    HookCall("DrawPrimitive", {double(type), double(startVertex), double(primitiveCount)});
     if (!m_inScene)
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: outside BeginScene/EndScene");
-    if (!m_stream || m_vertexShader != g_fvf)
+    if (!m_stream || m_vertexShader != kFvf)
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: no stream source or vertex shader");
     if (m_stream->Locked())
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: the vertex buffer is locked");
@@ -177,7 +177,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     if (primitiveCount == 0)
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: no primitives");
     const unsigned long long end =
-        (static_cast<unsigned long long>(startVertex) + vertices - 1) * m_streamStride + g_fvfSize;
+        (static_cast<unsigned long long>(startVertex) + vertices - 1) * m_streamStride + kFvfSize;
     if (end > m_stream->Length())
         return GlRefuse(D3DERR_INVALIDCALL, "DrawPrimitive: vertices beyond the buffer");
 
@@ -188,9 +188,18 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "DrawPrimitive: " + why);
     const GLint first = static_cast<GLint>(startVertex);
     const GLsizei count = static_cast<GLsizei>(vertices);
-    if (m_direct)
-        m_recording.AddDraw(m_pipeline, m_stream->Name(), m_streamStride, texture, mode, first,
-                            count);
+    m_front.Drew(m_pipeline, m_stream->Name(), m_streamStride, texture, mode, first, count);
     glDrawArrays(mode, first, count);
     return D3D_OK;
+}
+
+HRESULT GlDevice::DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
+                           const RECT &clip)
+{
+    const HRESULT result = Text().Draw(atlas, quads, count, color, clip, m_buffers.Width(),
+                                       m_buffers.Height(), TopFirst());
+    if (result == D3D_OK && count > 0)
+        m_front.Texted(atlas, quads, count, color, clip);
+    m_pipeline.ForgetGlState();
+    return result;
 }

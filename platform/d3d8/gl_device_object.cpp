@@ -1,12 +1,13 @@
-#include "gl_device_object.h"
-
 #include "gl_device.h"
+
 #include "gl_report.h"
 #include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "host.h"
-#include "seam_internal.h"
+#include "platform/d3d8/gl_d3dx.h"
+#include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 
 #include <algorithm>
 #include <new>
@@ -21,14 +22,6 @@ std::set<const IDirect3DDevice8 *> &GlLiveDevices()
 }
 
 const GlDevice *g_frontReaderOwner = nullptr;
-
-D3DMATRIX GlIdentityMatrix()
-{
-    D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
-}
 
 // The sample counts the driver lists for a renderbuffer format, when it can say.
 bool GlFormatOffersSamples(GLenum format, int samples)
@@ -56,12 +49,16 @@ int GlMaxTextureSize(IDirect3DDevice8 *device)
     return GlIsDevice(device) ? static_cast<GlDevice *>(device)->MaxTextureSize() : 0;
 }
 
+bool GlDrawsIntoWindow(IDirect3DDevice8 *device)
+{
+    return GlIsDevice(device) && !static_cast<GlDevice *>(device)->TopFirst();
+}
+
 GlDevice::GlDevice(IDirect3D8 *owner, const GlDeviceSetup &setup)
     : m_owner(owner), m_setup(setup),
       m_zEnable(setup.parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE),
       m_fillMode(D3DFILL_SOLID), m_shadeMode(D3DSHADE_GOURAUD), m_zWrite(TRUE),
-      m_cullMode(D3DCULL_CCW), m_zFunc(D3DCMP_LESSEQUAL), m_lighting(TRUE), m_ambient(0),
-      m_world(GlIdentityMatrix()), m_view(GlIdentityMatrix()), m_projection(GlIdentityMatrix())
+      m_cullMode(D3DCULL_CCW), m_zFunc(D3DCMP_LESSEQUAL), m_lighting(TRUE), m_ambient(0)
 {
     m_owner->AddRef();
     GlLiveDevices().insert(this);
@@ -90,15 +87,12 @@ HRESULT GlDevice::Create(IDirect3D8 *owner, const GlDeviceSetup &setup, GlDevice
 HRESULT GlDevice::Start()
 {
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     m_offscreen = HostVideoOffscreen();
     m_context = HostTakeGlContext(m_setup.window);
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
                                                          "context on the window: ") +
-                                                 SDL_GetError());
+                                                 HostError());
     if (epoxy_gl_version() < 33)
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the OpenGL context is older than 3.3");
 
@@ -150,9 +144,9 @@ HRESULT GlDevice::Start()
     BindRenderTarget();
 
     if (!p.Windowed) {
-        if (!HostEnterFullScreen(m_setup.presentWindow, static_cast<int>(p.BackBufferWidth),
-                                 static_cast<int>(p.BackBufferHeight),
-                                 static_cast<int>(p.FullScreen_RefreshRateInHz), &m_modeChanged))
+        if (!WinEnterFullScreen(m_setup.presentWindow, static_cast<int>(p.BackBufferWidth),
+                                static_cast<int>(p.BackBufferHeight),
+                                static_cast<int>(p.FullScreen_RefreshRateInHz), &m_modeChanged))
             return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: full screen cannot be entered");
         m_fullScreen = true;
     }
@@ -160,33 +154,31 @@ HRESULT GlDevice::Start()
     const int interval =
         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
     // A display without swap control (Xvfb) never waits anyway: only a refused wait is news.
-    if (SDL_GL_SetSwapInterval(interval) != 0 && SDL_GL_GetSwapInterval() != interval)
-        GlReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
-                                          : "vertical sync cannot be switched off: ") +
-                     SDL_GetError());
+    if (!HostSetSwapInterval(interval))
+        WinReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
+                                           : "vertical sync cannot be switched off: ") +
+                      HostError());
 
-    m_windowMatches = WindowMatchesFormats();
+    m_front.Start();
     int drawableWidth = 0, drawableHeight = 0;
-    HostDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
-    BeginFrame(drawableWidth, drawableHeight);
-    if (m_direct) {
+    HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
+    m_front.BeginFrame(drawableWidth, drawableHeight);
+    if (m_front.IntoWindow()) {
         // As the images are: black, and the depth buffer at its far end.
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    if (SeamOn()) {
-        SeamSetFrontBufferReader([this] { return ReadPresented(); });
-        g_frontReaderOwner = this;
-    }
+    HookFrontBufferReader([this] { return ReadPresented(); });
+    g_frontReaderOwner = this;
     return D3D_OK;
 }
 
 GlDevice::~GlDevice()
 {
     if (g_frontReaderOwner == this) {
-        SeamSetFrontBufferReader(nullptr);
+        HookFrontBufferReader(nullptr);
         g_frontReaderOwner = nullptr;
     }
     if (m_context) {
@@ -194,7 +186,7 @@ GlDevice::~GlDevice()
         for (GlDeviceChild *child : m_children)
             child->Orphan();
         m_children.clear();
-        DeleteUnread(true);
+        m_front.DeleteAll();
         if (m_text)
             m_text->Destroy();
         m_present.Destroy();
@@ -203,7 +195,7 @@ GlDevice::~GlDevice()
         HostParkGlContext(m_context);
     }
     if (m_fullScreen)
-        HostLeaveFullScreen(m_setup.presentWindow);
+        WinLeaveFullScreen(m_setup.presentWindow);
     GlLiveDevices().erase(this);
     m_owner->Release();
 }
@@ -217,15 +209,14 @@ ULONG GlDevice::Release()
 {
     if (--m_refs > 0)
         return m_refs;
-    SeamLog("Release", {1});
+    HookCall("Release", {1});
     delete this;
     return 0;
 }
 
 void GlDevice::MakeCurrent()
 {
-    if (SDL_GL_GetCurrentContext() != m_context)
-        SDL_GL_MakeCurrent(m_setup.window, m_context);
+    HostMakeCurrent(m_setup.window, m_context);
 }
 
 void GlDevice::Forget(GlDeviceChild *child)
@@ -249,14 +240,14 @@ GlTextRenderer &GlDevice::Text()
 
 void GlDevice::BindRenderTarget()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_direct ? 0 : m_buffers.RenderTarget());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_front.IntoWindow() ? 0 : m_buffers.RenderTarget());
 }
 
-SeamImage GlDevice::ReadPresented()
+HookFrame GlDevice::ReadPresented()
 {
     MakeCurrent();
-    MaterialiseFront();
-    SeamImage image;
+    m_front.Materialise();
+    HookFrame image;
     image.width = m_buffers.Width();
     image.height = m_buffers.Height();
     image.rgba = m_buffers.ReadFront(image.width, image.height);

@@ -1,12 +1,12 @@
 // Presentation: Present, the display mode, and reading the front buffer back.
-#include "bench_frames.h"
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include "gl_direct3d.h"
 #include "gl_report.h"
 #include "gl_surface.h"
-#include "host.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,7 @@
 HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND overrideWindow,
                           const RGNDATA *dirtyRegion)
 {
-    SeamLog("Present", {});
+    HookCall("Present", {});
     if (source || destination || overrideWindow || dirtyRegion)
         return GlRefuse(D3DERR_INVALIDCALL, "Present: rectangles, another window and dirty "
                                             "regions are not supported");
@@ -23,43 +23,24 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
 
     MakeCurrent();
     int drawableWidth = 0, drawableHeight = 0;
-    HostDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
-    if (m_direct) {
-        const bool replayable = m_recording.Replayable(m_setup.formats.depth != 0);
-        if (DirectFits(drawableWidth, drawableHeight)) {
-            SeamImage shown;
-            if (SeamKeepingFrames())
-                shown = ReadWindow();
-            // The front buffer is this frame: kept as its record where that is enough, which
-            // costs nothing per frame, and copied out of the window where it is not. While the
-            // front buffer is read frame after frame (F12 held), the copy is the cheaper.
-            if (replayable && !m_frontRead) {
-                std::swap(m_shown, m_recording);
-                m_frontPending = true;
-            } else {
-                CopyTurnedOver(0, m_buffers.FrontImage());
-                m_frontPending = false;
-            }
-            m_frontRead = false;
+    HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
+    if (m_front.IntoWindow()) {
+        if (m_front.Fits(drawableWidth, drawableHeight)) {
+            HookFrame shown;
+            if (HookKeepsFrames())
+                shown = m_front.ReadWindow();
+            m_front.Shown();
             // The offscreen driver's swap does not flush: the next frame's clear would drop this.
             if (m_offscreen)
                 glFlush();
-            SDL_GL_SwapWindow(m_setup.window);
-            BeginFrame(drawableWidth, drawableHeight);
-            BenchNotePresent(m_setup.presentWindow);
-            if (SeamOn())
-                SeamNotePresent([&shown] { return shown; });
+            HostSwapWindow(m_setup.window);
+            m_front.BeginFrame(drawableWidth, drawableHeight);
+            HookPresented(m_setup.presentWindow, [&shown] { return shown; });
             return D3D_OK;
         }
         // The window changed size during the frame: the frame goes into the back image and is
         // shown from there, scaled.
-        m_frontPending = false;
-        if (replayable) {
-            glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.BackImage());
-            Replay(m_recording, true);
-        } else {
-            CopyTurnedOver(0, m_buffers.BackImage());
-        }
+        m_front.IntoBackImage();
     }
     m_buffers.ResolveBack();
     const int width = m_buffers.Width();
@@ -99,19 +80,17 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         glViewport(0, 0, width, height);
         m_pipeline.ForgetGlState();
     }
-    SDL_GL_SwapWindow(m_setup.window);
+    HostSwapWindow(m_setup.window);
     m_buffers.Swap();
-    BeginFrame(drawableWidth, drawableHeight);
-    BenchNotePresent(m_setup.presentWindow);
-    if (SeamOn())
-        SeamNotePresent([this] { return ReadPresented(); });
+    m_front.BeginFrame(drawableWidth, drawableHeight);
+    HookPresented(m_setup.presentWindow, [this] { return ReadPresented(); });
     return D3D_OK;
 }
 
 HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
 {
-    SeamLog("GetDisplayMode", {});
-    if (SeamFault("GetDisplayMode"))
+    HookCall("GetDisplayMode", {});
+    if (HookFail("GetDisplayMode"))
         return D3DERR_NOTAVAILABLE;
     if (!mode)
         return GlRefuse(D3DERR_INVALIDCALL, "GetDisplayMode: no place for the mode");
@@ -131,8 +110,8 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
 
 HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
 {
-    SeamLog("GetFrontBuffer", {});
-    if (SeamFault("GetFrontBuffer"))
+    HookCall("GetFrontBuffer", {});
+    if (HookFail("GetFrontBuffer"))
         return D3DERR_INVALIDCALL;
     D3DDISPLAYMODE mode{};
     const D3DDISPLAYMODE desktop = GlDesktopMode();
@@ -159,7 +138,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
         for (std::size_t i = 0; i < static_cast<std::size_t>(modeWidth) * modeHeight; ++i)
             std::memcpy(pixels + i * 4, &black, 4);
         RECT client{};
-        if (!HostClientScreenRect(m_setup.presentWindow, &client))
+        if (!HostClientScreenRect(WinHostWindow(m_setup.presentWindow), &client))
             return D3D_OK;
         left = client.left;
         top = client.top;
@@ -172,8 +151,8 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
     MakeCurrent();
-    MaterialiseFront();
-    m_frontRead = true;
+    m_front.Materialise();
+    m_front.Read();
     const std::vector<std::uint8_t> bgra = m_buffers.ReadFront(shownWidth, shownHeight, GL_BGRA);
     BindRenderTarget();
     const int first = std::max(0, -left);

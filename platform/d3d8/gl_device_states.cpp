@@ -1,9 +1,9 @@
 // The states the scene sets: render states, stage 0, transforms, material, light, texture.
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include "gl_report.h"
 #include "gl_texture.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void GlDevice::ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value)
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    SeamLog("SetRenderState", {double(state), double(value)});
+    HookCall("SetRenderState", {double(state), double(value)});
     if (!ValidRenderStateValue(state, value))
         return GlRefuse(D3DERR_INVALIDCALL, "SetRenderState: state " + std::to_string(state) +
                                                 " with value " + std::to_string(value) +
@@ -120,44 +120,52 @@ HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD *value)
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    SeamLog("SetTextureStageState", {double(stage), double(type), double(value)});
-    const std::string what = "SetTextureStageState: stage " + std::to_string(stage) + " type " +
-                             std::to_string(type) + " value " + std::to_string(value) +
-                             " is not supported";
+    HookCall("SetTextureStageState", {double(stage), double(type), double(value)});
+    // The message is made only for a refusal: the scene sets these states every frame.
+    auto refuse = [&] {
+        return GlRefuse(D3DERR_INVALIDCALL, "SetTextureStageState: stage " + std::to_string(stage) +
+                                                " type " + std::to_string(type) + " value " +
+                                                std::to_string(value) + " is not supported");
+    };
     if (stage != 0)
-        return GlRefuse(D3DERR_INVALIDCALL, what);
+        return refuse();
+    const GlPipeline::State &current = m_pipeline.Current();
+    struct {
+        DWORD colorOp, arg1, arg2, minFilter, magFilter, mipFilter;
+    } now = {current.colorOp,   current.arg1,      current.arg2,
+             current.minFilter, current.magFilter, current.mipFilter};
     switch (type) {
     case D3DTSS_COLOROP:
         if (value < D3DTOP_DISABLE || value > D3DTOP_MODULATE)
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_colorOp = value;
+            return refuse();
+        now.colorOp = value;
         break;
     case D3DTSS_COLORARG1:
         if (!GlKnownArgument(value))
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_colorArg1 = value;
+            return refuse();
+        now.arg1 = value;
         break;
     case D3DTSS_COLORARG2:
         if (!GlKnownArgument(value))
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_colorArg2 = value;
+            return refuse();
+        now.arg2 = value;
         break;
     case D3DTSS_MINFILTER:
     case D3DTSS_MAGFILTER:
         if (value != D3DTEXF_POINT && value != D3DTEXF_LINEAR)
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        (type == D3DTSS_MINFILTER ? m_minFilter : m_magFilter) = value;
+            return refuse();
+        (type == D3DTSS_MINFILTER ? now.minFilter : now.magFilter) = value;
         break;
     case D3DTSS_MIPFILTER:
         if (value > D3DTEXF_LINEAR)
-            return GlRefuse(D3DERR_INVALIDCALL, what);
-        m_mipFilter = value;
+            return refuse();
+        now.mipFilter = value;
         break;
     default:
-        return GlRefuse(D3DERR_INVALIDCALL, what);
+        return refuse();
     }
-    m_pipeline.SetColorOp(m_colorOp, m_colorArg1, m_colorArg2);
-    m_pipeline.SetFilters(m_minFilter, m_magFilter, m_mipFilter);
+    m_pipeline.SetColorOp(now.colorOp, now.arg1, now.arg2);
+    m_pipeline.SetFilters(now.minFilter, now.magFilter, now.mipFilter);
     return D3D_OK;
 }
 
@@ -165,42 +173,12 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *mat
 {
     if (!matrix)
         return GlRefuse(D3DERR_INVALIDCALL, "SetTransform: no matrix");
-    SeamLogMatrix("SetTransform", state, &matrix->m[0][0]);
-    switch (state) {
-    case D3DTS_WORLD:
-        m_world = *matrix;
-        break;
-    case D3DTS_VIEW:
-        m_view = *matrix;
-        break;
-    case D3DTS_PROJECTION:
-        m_projection = *matrix;
-        break;
-    default:
+    HookCallMatrix("SetTransform", state, &matrix->m[0][0]);
+    if (state != D3DTS_WORLD && state != D3DTS_VIEW && state != D3DTS_PROJECTION)
         return GlRefuse(D3DERR_INVALIDCALL,
                         "SetTransform: transform " + std::to_string(state) + " is not supported");
-    }
     m_pipeline.SetTransform(state, *matrix);
     return D3D_OK;
-}
-
-HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix)
-{
-    if (!matrix)
-        return GlRefuse(D3DERR_INVALIDCALL, "GetTransform: no place for the matrix");
-    switch (state) {
-    case D3DTS_WORLD:
-        *matrix = m_world;
-        return D3D_OK;
-    case D3DTS_VIEW:
-        *matrix = m_view;
-        return D3D_OK;
-    case D3DTS_PROJECTION:
-        *matrix = m_projection;
-        return D3D_OK;
-    }
-    return GlRefuse(D3DERR_INVALIDCALL,
-                    "GetTransform: transform " + std::to_string(state) + " is not supported");
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8 *material)
@@ -208,10 +186,10 @@ HRESULT GlDevice::SetMaterial(const D3DMATERIAL8 *material)
     if (!material)
         return GlRefuse(D3DERR_INVALIDCALL, "SetMaterial: no material");
     const D3DMATERIAL8 &m = *material;
-    SeamLog("SetMaterial",
-            {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g,
-             m.Ambient.b, m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a,
-             m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a, m.Power});
+    HookCall("SetMaterial",
+             {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g,
+              m.Ambient.b, m.Ambient.a, m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a,
+              m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a, m.Power});
     m_pipeline.SetMaterial(m);
     return D3D_OK;
 }
@@ -221,13 +199,13 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8 *light)
     if (!light)
         return GlRefuse(D3DERR_INVALIDCALL, "SetLight: no light");
     const D3DLIGHT8 &l = *light;
-    SeamLog("SetLight",
-            {double(index), double(l.Type), l.Diffuse.r,    l.Diffuse.g,    l.Diffuse.b,
-             l.Diffuse.a,   l.Specular.r,   l.Specular.g,   l.Specular.b,   l.Specular.a,
-             l.Ambient.r,   l.Ambient.g,    l.Ambient.b,    l.Ambient.a,    l.Position.x,
-             l.Position.y,  l.Position.z,   l.Direction.x,  l.Direction.y,  l.Direction.z,
-             l.Range,       l.Falloff,      l.Attenuation0, l.Attenuation1, l.Attenuation2,
-             l.Theta,       l.Phi});
+    HookCall("SetLight",
+             {double(index), double(l.Type), l.Diffuse.r,    l.Diffuse.g,    l.Diffuse.b,
+              l.Diffuse.a,   l.Specular.r,   l.Specular.g,   l.Specular.b,   l.Specular.a,
+              l.Ambient.r,   l.Ambient.g,    l.Ambient.b,    l.Ambient.a,    l.Position.x,
+              l.Position.y,  l.Position.z,   l.Direction.x,  l.Direction.y,  l.Direction.z,
+              l.Range,       l.Falloff,      l.Attenuation0, l.Attenuation1, l.Attenuation2,
+              l.Theta,       l.Phi});
     if (index != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "SetLight: only light 0 is supported");
     if (l.Type != D3DLIGHT_DIRECTIONAL)
@@ -240,7 +218,7 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8 *light)
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable)
 {
-    SeamLog("LightEnable", {double(index), double(enable)});
+    HookCall("LightEnable", {double(index), double(enable)});
     if (index != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "LightEnable: only light 0 is supported");
     m_pipeline.SetLightOn(enable != FALSE);
@@ -249,7 +227,7 @@ HRESULT GlDevice::LightEnable(DWORD index, BOOL enable)
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8 *texture)
 {
-    SeamLog("SetTexture", {double(stage), texture ? 1.0 : 0.0});
+    HookCall("SetTexture", {double(stage), texture ? 1.0 : 0.0});
     if (stage != 0)
         return GlRefuse(D3DERR_INVALIDCALL, "SetTexture: only stage 0 is supported");
     GlTexture *ours = dynamic_cast<GlTexture *>(texture);

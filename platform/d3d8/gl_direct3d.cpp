@@ -1,17 +1,17 @@
 #include "gl_direct3d.h"
-#include "bench_frames.h"
 
-#include "gl_device_object.h"
+#include "gl_device.h"
 #include "gl_report.h"
-#include "host.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 
 #include <cstdio>
 #include <new>
 
 namespace {
 
-const UINT g_mostBackBuffers = 3;
+const UINT kMostBackBuffers = 3;
 
 bool GlColorFormat(D3DFORMAT format, GLenum *color)
 {
@@ -75,11 +75,11 @@ D3DDISPLAYMODE GlDesktopMode()
 IDirect3D8 *WINAPI Direct3DCreate8(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION) {
-        GlReportOnce("Direct3DCreate8: SDK version " + GlNumber(sdkVersion) + " is not " +
-                     GlNumber(D3D_SDK_VERSION));
+        WinReportOnce("Direct3DCreate8: SDK version " + GlNumber(sdkVersion) + " is not " +
+                      GlNumber(D3D_SDK_VERSION));
         return nullptr;
     }
-    if (SeamFault("Direct3DCreate8"))
+    if (HookFail("Direct3DCreate8"))
         return nullptr;
     if (!HostVideoAvailable()) {
         static bool told = false;
@@ -101,14 +101,14 @@ ULONG GlDirect3D::Release()
 {
     if (--m_refs > 0)
         return m_refs;
-    SeamLog("Release", {2});
+    HookCall("Release", {2});
     delete this;
     return 0;
 }
 
 HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE *mode)
 {
-    if (SeamFault("GetAdapterDisplayMode"))
+    if (HookFail("GetAdapterDisplayMode"))
         return D3DERR_NOTAVAILABLE;
     if (adapter != D3DADAPTER_DEFAULT)
         return GlRefuse(D3DERR_INVALIDCALL, "GetAdapterDisplayMode: only adapter 0 exists");
@@ -124,14 +124,14 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
 {
     if (parameters) {
         const D3DPRESENT_PARAMETERS &p = *parameters;
-        SeamLog("CreateDevice",
-                {double(behaviorFlags), double(p.BackBufferWidth), double(p.BackBufferHeight),
-                 double(p.BackBufferFormat), double(p.BackBufferCount), double(p.MultiSampleType),
-                 double(p.SwapEffect), double(p.Windowed), double(p.EnableAutoDepthStencil),
-                 double(p.AutoDepthStencilFormat), double(p.Flags),
-                 double(p.FullScreen_RefreshRateInHz), double(p.FullScreen_PresentationInterval)});
+        HookCall("CreateDevice",
+                 {double(behaviorFlags), double(p.BackBufferWidth), double(p.BackBufferHeight),
+                  double(p.BackBufferFormat), double(p.BackBufferCount), double(p.MultiSampleType),
+                  double(p.SwapEffect), double(p.Windowed), double(p.EnableAutoDepthStencil),
+                  double(p.AutoDepthStencilFormat), double(p.Flags),
+                  double(p.FullScreen_RefreshRateInHz), double(p.FullScreen_PresentationInterval)});
     } else {
-        SeamLog("CreateDevice", {double(behaviorFlags)});
+        HookCall("CreateDevice", {double(behaviorFlags)});
     }
     if (!device)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateDevice: no place for the device");
@@ -140,9 +140,9 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     const DWORD processing =
         behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING |
                          D3DCREATE_MIXED_VERTEXPROCESSING);
-    if (processing == D3DCREATE_HARDWARE_VERTEXPROCESSING && SeamFault("CreateDevice.hardware"))
+    if (processing == D3DCREATE_HARDWARE_VERTEXPROCESSING && HookFail("CreateDevice.hardware"))
         return D3DERR_NOTAVAILABLE;
-    if (processing == D3DCREATE_SOFTWARE_VERTEXPROCESSING && SeamFault("CreateDevice.software"))
+    if (processing == D3DCREATE_SOFTWARE_VERTEXPROCESSING && HookFail("CreateDevice.software"))
         return D3DERR_NOTAVAILABLE;
     if (processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
         processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING)
@@ -161,8 +161,8 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     setup.parameters = *parameters;
     D3DPRESENT_PARAMETERS &p = setup.parameters;
     setup.presentWindow = p.hDeviceWindow ? p.hDeviceWindow : focusWindow;
-    setup.window = HostSdlWindow(setup.presentWindow);
-    if (!focusWindow || !HostSdlWindow(focusWindow) || !setup.window)
+    setup.window = WinHostWindow(setup.presentWindow);
+    if (!focusWindow || !WinHostWindow(focusWindow) || !setup.window)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateDevice: no known window to draw in");
 
     if (!GlColorFormat(p.BackBufferFormat, &setup.formats.color))
@@ -179,7 +179,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: depth format " +
                                                  GlNumber(p.AutoDepthStencilFormat) +
                                                  " is not supported");
-    if (p.BackBufferCount > g_mostBackBuffers)
+    if (p.BackBufferCount > kMostBackBuffers)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateDevice: more than 3 back buffers");
     if (p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY)
         return GlRefuse(D3DERR_INVALIDCALL,
@@ -204,7 +204,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     if (p.Windowed) {
         RECT client{};
         if ((p.BackBufferWidth == 0 || p.BackBufferHeight == 0) &&
-            HostClientScreenRect(setup.presentWindow, &client)) {
+            HostClientScreenRect(setup.window, &client)) {
             if (p.BackBufferWidth == 0)
                 p.BackBufferWidth = static_cast<UINT>(client.right - client.left);
             if (p.BackBufferHeight == 0)
@@ -225,7 +225,7 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     const HRESULT result = GlDevice::Create(this, setup, &made);
     if (FAILED(result))
         return result;
-    BenchPhase("device");
+    HookPhase("device");
     *device = made;
     return D3D_OK;
 }

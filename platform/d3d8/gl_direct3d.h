@@ -1,7 +1,7 @@
 // The Direct3D object: the one adapter's display mode and device creation.
 #pragma once
 
-#include "d3d8.h"
+#include "platform/d3d8.h"
 
 class GlDirect3D final : public IDirect3D8 {
   public:

@@ -9,8 +9,6 @@
 // own size is a plain memory copy for Mesa's software renderer, not a drawing pass.
 #pragma once
 
-#include "testing.h"
-
 #include <epoxy/gl.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gl_pipeline.h"
 
-#include "bench_frames.h"
+#include "platform/hooks/hooks.h"
 
 #include "gl_shader.h"
 
@@ -13,7 +13,7 @@ namespace {
 // Positions and normals go through Direct3D's row-vector matrices: their memory is already
 // column-major for GL's column vectors, so `m * v` here is Direct3D's `v * M`. Lighting runs in
 // camera space; the colour is clamped per vertex as the fixed-function pipeline does.
-const char *g_vertexSource = R"(#version 330 core
+const char *const kVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_texCoord;
@@ -50,7 +50,7 @@ void main()
 // Stage 0 only: CURRENT is the diffuse colour there. Each colour-op setting gets a fragment
 // shader of its own (DIFFUSE and RESULT defined in front of this text) instead of branching on
 // uniforms, because Mesa's software renderer pays for every branch of such a test at every pixel.
-const char *g_fragmentBody = R"(
+const char *const kFragmentBody = R"(
 in vec4 v_color;
 flat in vec4 v_flatColor;
 in vec2 v_texCoord;
@@ -67,16 +67,16 @@ void main()
 // What a fragment shader depends on, as bits: the op (0 DISABLE or one not supported, which
 // pass the diffuse colour on; 1 SELECTARG1; 2 SELECTARG2; 3 MODULATE), then whether argument 1
 // and argument 2 are the texture, then flat shading.
-constexpr unsigned g_stageOp = 3;
-constexpr unsigned g_stageArg1Texture = 4;
-constexpr unsigned g_stageArg2Texture = 8;
-constexpr unsigned g_stageFlat = 16;
+constexpr unsigned kStageOp = 3;
+constexpr unsigned kStageArg1Texture = 4;
+constexpr unsigned kStageArg2Texture = 8;
+constexpr unsigned kStageFlat = 16;
 
 unsigned GlStageKey(DWORD op, DWORD arg1, DWORD arg2, bool flat)
 {
-    unsigned key = flat ? g_stageFlat : 0u;
-    const unsigned texture1 = arg1 == D3DTA_TEXTURE ? g_stageArg1Texture : 0u;
-    const unsigned texture2 = arg2 == D3DTA_TEXTURE ? g_stageArg2Texture : 0u;
+    unsigned key = flat ? kStageFlat : 0u;
+    const unsigned texture1 = arg1 == D3DTA_TEXTURE ? kStageArg1Texture : 0u;
+    const unsigned texture2 = arg2 == D3DTA_TEXTURE ? kStageArg2Texture : 0u;
     if (op == D3DTOP_SELECTARG1)
         key |= 1 | texture1;
     else if (op == D3DTOP_SELECTARG2)
@@ -88,18 +88,18 @@ unsigned GlStageKey(DWORD op, DWORD arg1, DWORD arg2, bool flat)
 
 std::string GlFragmentSource(unsigned key)
 {
-    const char *arg1 = key & g_stageArg1Texture ? "texel" : "diffuse";
-    const char *arg2 = key & g_stageArg2Texture ? "texel" : "diffuse";
+    const char *arg1 = key & kStageArg1Texture ? "texel" : "diffuse";
+    const char *arg2 = key & kStageArg2Texture ? "texel" : "diffuse";
     std::string result = "diffuse";
-    if ((key & g_stageOp) == 1)
+    if ((key & kStageOp) == 1)
         result = std::string("vec4(") + arg1 + ".rgb, diffuse.a * texel.a)";
-    else if ((key & g_stageOp) == 2)
+    else if ((key & kStageOp) == 2)
         result = std::string("vec4(") + arg2 + ".rgb, diffuse.a * texel.a)";
-    else if ((key & g_stageOp) == 3)
+    else if ((key & kStageOp) == 3)
         result = std::string("vec4(") + arg1 + ".rgb * " + arg2 + ".rgb, diffuse.a * texel.a)";
     return std::string("#version 330 core\n#define DIFFUSE ") +
-           (key & g_stageFlat ? "v_flatColor" : "v_color") + "\n#define RESULT " + result + "\n" +
-           g_fragmentBody;
+           (key & kStageFlat ? "v_flatColor" : "v_color") + "\n#define RESULT " + result + "\n" +
+           kFragmentBody;
 }
 
 GLenum GlCompareFunc(D3DCMPFUNC func)
@@ -183,7 +183,7 @@ bool GlPipeline::Select(unsigned key, std::string *why)
     auto found = m_programs.find(key);
     if (found == m_programs.end()) {
         GlProgram made;
-        made.name = GlBuildProgram(g_vertexSource, GlFragmentSource(key).c_str(), why);
+        made.name = GlBuildProgram(kVertexSource, GlFragmentSource(key).c_str(), why);
         if (!made.name)
             return false;
         made.uWvp = glGetUniformLocation(made.name, "u_wvp");
@@ -198,7 +198,7 @@ bool GlPipeline::Select(unsigned key, std::string *why)
         glUniform1i(glGetUniformLocation(made.name, "u_texture"), 0);
         m_have.program = static_cast<int>(made.name);
         found = m_programs.emplace(key, made).first;
-        BenchPhase("shader");
+        HookPhase("shader");
     }
     m_program = &found->second;
     m_programKey = key;

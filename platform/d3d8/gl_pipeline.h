@@ -4,7 +4,7 @@
 // only if it changed.
 #pragma once
 
-#include "d3d8.h"
+#include "platform/d3d8.h"
 
 #include <epoxy/gl.h>
 

@@ -6,7 +6,7 @@ namespace {
 
 // One triangle that covers the viewport, with image coordinates 0..1 across it; the image's rows
 // run top first, the window's bottom first.
-const char *g_presentVertex = R"(#version 330 core
+const char *const kPresentVertex = R"(#version 330 core
 out vec2 v_uv;
 void main()
 {
@@ -16,7 +16,7 @@ void main()
 }
 )";
 
-const char *g_presentFragment = R"(#version 330 core
+const char *const kPresentFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_image;
 out vec4 o_color;
@@ -41,7 +41,7 @@ GLuint GlMakeSampler(GLint filter)
 
 bool GlPresentPass::Create(std::string *why)
 {
-    m_program = GlBuildProgram(g_presentVertex, g_presentFragment, why);
+    m_program = GlBuildProgram(kPresentVertex, kPresentFragment, why);
     if (!m_program)
         return false;
     glUseProgram(m_program);

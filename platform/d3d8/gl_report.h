@@ -1,12 +1,10 @@
-// Reporting a refused call: once per distinct message on standard error, so a fault is seen
-// without flooding the terminal from a per-frame call.
+// Refusing a call: the message goes to the platform's one reporter (WinReportOnce, once per
+// distinct text on standard error), the result back to the caller.
 #pragma once
 
-#include "d3d8.h"
+#include "platform/d3d8.h"
 
 #include <string>
-
-void GlReportOnce(const std::string &message);
 
 // Reports message once and hands back result, for `return GlRefuse(...)`.
 HRESULT GlRefuse(HRESULT result, const std::string &message);

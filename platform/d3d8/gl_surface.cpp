@@ -1,16 +1,16 @@
 #include "gl_surface.h"
 
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include "gl_report.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 
 #include <cstring>
 #include <new>
 
 namespace {
 
-const UINT g_largestSurface = 16384;
+const UINT kLargestSurface = 16384;
 
 } // namespace
 
@@ -22,7 +22,7 @@ HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSu
     if (format != D3DFMT_A8R8G8B8)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateImageSurface: only A8R8G8B8 is supported, not " +
                                                 std::to_string(format));
-    if (width == 0 || height == 0 || width > g_largestSurface || height > g_largestSurface)
+    if (width == 0 || height == 0 || width > kLargestSurface || height > kLargestSurface)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateImageSurface: impossible size " +
                                                 std::to_string(width) + " x " +
                                                 std::to_string(height));
@@ -47,7 +47,7 @@ ULONG GlSurface::Release()
 {
     if (--m_refs > 0)
         return m_refs;
-    SeamLog("Release", {5});
+    HookCall("Release", {5});
     delete this;
     return 0;
 }
@@ -70,7 +70,7 @@ HRESULT GlSurface::GetDesc(D3DSURFACE_DESC *desc)
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags)
 {
     (void)flags; // reading and writing are the same for memory of our own
-    if (SeamFault("LockRect"))
+    if (HookFail("LockRect"))
         return D3DERR_INVALIDCALL;
     if (!locked)
         return GlRefuse(D3DERR_INVALIDCALL, "LockRect: no place for the result");
@@ -103,10 +103,10 @@ HRESULT GlSurface::UnlockRect()
 HRESULT GlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
                                      IDirect3DSurface8 **surface)
 {
-    SeamLog("CreateImageSurface", {double(width), double(height), double(format)});
+    HookCall("CreateImageSurface", {double(width), double(height), double(format)});
     if (surface)
         *surface = nullptr;
-    if (SeamFault("CreateImageSurface"))
+    if (HookFail("CreateImageSurface"))
         return E_OUTOFMEMORY;
     return GlSurface::Create(width, height, format, surface);
 }

@@ -1,7 +1,7 @@
 // An image surface: A8R8G8B8 pixels in CPU memory, filled by GetFrontBuffer and read by locking.
 #pragma once
 
-#include "d3d8.h"
+#include "platform/d3d8.h"
 
 #include <memory>
 

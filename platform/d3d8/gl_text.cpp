@@ -1,6 +1,7 @@
 #include "gl_text.h"
+#include "platform/win32/win_host.h"
 
-#include "gl_device_object.h"
+#include "gl_device.h"
 #include "gl_report.h"
 #include "gl_shader.h"
 
@@ -10,10 +11,10 @@
 
 namespace {
 
-const std::size_t g_streamBytes = 256 * 1024;
-const std::size_t g_vertexBytes = 4 * sizeof(float);
+const std::size_t kStreamBytes = 256 * 1024;
+const std::size_t kVertexBytes = 4 * sizeof(float);
 
-const char *g_textVertex = R"(#version 330 core
+const char *const kTextVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_texCoord;
 out vec2 v_texCoord;
@@ -24,7 +25,7 @@ void main()
 }
 )";
 
-const char *g_textFragment = R"(#version 330 core
+const char *const kTextFragment = R"(#version 330 core
 in vec2 v_texCoord;
 uniform sampler2D u_atlas;
 uniform vec4 u_color;
@@ -38,7 +39,7 @@ void main()
 GlDevice *GlTextDevice(IDirect3DDevice8 *device, const char *call)
 {
     if (!GlIsDevice(device)) {
-        GlReportOnce(std::string(call) + ": not a live device");
+        WinReportOnce(std::string(call) + ": not a live device");
         return nullptr;
     }
     GlDevice *owner = static_cast<GlDevice *>(device);
@@ -66,8 +67,8 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (width < 1 || height < 1 || width > largest || height > largest) {
-        GlReportOnce("GlCreateCoverageAtlas: impossible size " + std::to_string(width) + " x " +
-                     std::to_string(height));
+        WinReportOnce("GlCreateCoverageAtlas: impossible size " + std::to_string(width) + " x " +
+                      std::to_string(height));
         return 0;
     }
     while (glGetError() != GL_NO_ERROR) {
@@ -85,7 +86,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &atlas.name);
-        GlReportOnce("GlCreateCoverageAtlas: no video memory for the atlas");
+        WinReportOnce("GlCreateCoverageAtlas: no video memory for the atlas");
         return 0;
     }
     const unsigned handle = m_next++;
@@ -99,7 +100,7 @@ bool GlTextRenderer::UpdateAtlas(unsigned atlas, int x, int y, int width, int he
     auto it = m_atlases.find(atlas);
     if (it == m_atlases.end() || !coverage || x < 0 || y < 0 || width < 1 || height < 1 ||
         x + width > it->second.width || y + height > it->second.height) {
-        GlReportOnce("GlUpdateCoverageAtlas: no such atlas or rectangle outside it");
+        WinReportOnce("GlUpdateCoverageAtlas: no such atlas or rectangle outside it");
         return false;
     }
     glBindTexture(GL_TEXTURE_2D, it->second.name);
@@ -112,7 +113,7 @@ void GlTextRenderer::DestroyAtlas(unsigned atlas)
 {
     auto it = m_atlases.find(atlas);
     if (it == m_atlases.end()) {
-        GlReportOnce("GlDestroyCoverageAtlas: no such atlas");
+        WinReportOnce("GlDestroyCoverageAtlas: no such atlas");
         return;
     }
     glDeleteTextures(1, &it->second.name);
@@ -124,9 +125,9 @@ bool GlTextRenderer::Prepare()
     if (m_program)
         return true;
     std::string why;
-    m_program = GlBuildProgram(g_textVertex, g_textFragment, &why);
+    m_program = GlBuildProgram(kTextVertex, kTextFragment, &why);
     if (!m_program) {
-        GlReportOnce("GlDrawText: " + why);
+        WinReportOnce("GlDrawText: " + why);
         return false;
     }
     m_uColor = glGetUniformLocation(m_program, "u_color");
@@ -136,8 +137,8 @@ bool GlTextRenderer::Prepare()
     glGenBuffers(1, &m_vbo);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_streamBytes), nullptr, GL_STREAM_DRAW);
-    m_vboSize = g_streamBytes;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    m_vboSize = kStreamBytes;
     m_vboUsed = 0;
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(0));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void *>(8));
@@ -151,14 +152,14 @@ GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
     const std::size_t bytes = vertices.size() * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     if (m_vboUsed + bytes > m_vboSize) {
-        m_vboSize = std::max(g_streamBytes, bytes);
+        m_vboSize = std::max(kStreamBytes, bytes);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboSize), nullptr, GL_STREAM_DRAW);
         m_vboUsed = 0;
     }
     void *to = glMapBufferRange(
         GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboUsed), static_cast<GLsizeiptr>(bytes),
         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    const GLint first = static_cast<GLint>(m_vboUsed / g_vertexBytes);
+    const GLint first = static_cast<GLint>(m_vboUsed / kVertexBytes);
     if (to) {
         std::memcpy(to, vertices.data(), bytes);
         glUnmapBuffer(GL_ARRAY_BUFFER);
@@ -248,9 +249,7 @@ void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas)
 {
     GlDevice *owner = GlTextDevice(device, "GlDestroyCoverageAtlas");
     if (owner) {
-        owner->BeforeResourceChange(GlResource::kAtlas, atlas);
-        owner->Text().DestroyAtlas(atlas);
-        owner->Pipeline().ForgetGlState();
+        owner->DeleteResource(GlResource::kAtlas, atlas);
     }
 }
 

@@ -2,7 +2,7 @@
 // coverage x colour over the back buffer whatever the scene's states, which it leaves as found.
 #pragma once
 
-#include "gl_device.h"
+#include "platform/d3d8/gl_d3dx.h"
 
 #include <epoxy/gl.h>
 

@@ -1,8 +1,8 @@
 #include "gl_texture.h"
 
-#include "gl_device.h"
 #include "gl_report.h"
-#include "seam_internal.h"
+#include "platform/d3d8/gl_d3dx.h"
+#include "platform/hooks/hooks.h"
 
 #include <algorithm>
 #include <new>
@@ -93,7 +93,7 @@ ULONG GlTexture::Release()
 {
     if (--m_refs > 0)
         return m_refs;
-    SeamLog("Release", {4});
+    HookCall("Release", {4});
     delete this;
     return 0;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "gl_device.h"
-#include "gl_device_object.h"
+#include "platform/d3d8/gl_d3dx.h"
 
 #include <vector>
 
@@ -10,7 +10,6 @@ class GlTexture final : public IDirect3DTexture8, public GlDeviceChild {
   public:
     ULONG AddRef() override;
     ULONG Release() override;
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD GetLevelCount() override { return static_cast<DWORD>(m_sizes.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
     void Orphan() override;

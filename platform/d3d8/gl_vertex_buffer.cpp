@@ -1,14 +1,14 @@
 #include "gl_vertex_buffer.h"
 
 #include "gl_report.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 
 #include <new>
 
 namespace {
 
-const DWORD g_usageWriteOnly = 0x8;
-const DWORD g_usageDynamic = 0x200;
+const DWORD kUsageWriteOnly = 0x8;
+const DWORD kUsageDynamic = 0x200;
 
 } // namespace
 
@@ -18,7 +18,7 @@ HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD
     if (!buffer)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: no place for the buffer");
     *buffer = nullptr;
-    if (SeamFault("CreateVertexBuffer"))
+    if (HookFail("CreateVertexBuffer"))
         return D3DERR_OUTOFVIDEOMEMORY;
     if (length == 0)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: length 0");
@@ -26,7 +26,7 @@ HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD
         return GlRefuse(D3DERR_INVALIDCALL,
                         "CreateVertexBuffer: only FVF 0x112 is supported, not " +
                             std::to_string(fvf));
-    if ((usage & ~(g_usageWriteOnly | g_usageDynamic)) != 0)
+    if ((usage & ~(kUsageWriteOnly | kUsageDynamic)) != 0)
         return GlRefuse(D3DERR_INVALIDCALL,
                         "CreateVertexBuffer: unsupported usage " + std::to_string(usage));
     if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
@@ -84,17 +84,17 @@ ULONG GlVertexBuffer::Release()
 {
     if (--m_refs > 0)
         return m_refs;
-    SeamLog("Release", {3});
+    HookCall("Release", {3});
     delete this;
     return 0;
 }
 
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE **data, DWORD flags)
 {
-    SeamLog("Lock", {double(offset), double(size), double(flags)});
+    HookCall("Lock", {double(offset), double(size), double(flags)});
     if (data)
         *data = nullptr;
-    if (SeamFault("Lock"))
+    if (HookFail("Lock"))
         return D3DERR_INVALIDCALL;
     if (!data)
         return GlRefuse(D3DERR_INVALIDCALL, "Lock: no place for the pointer");
@@ -117,7 +117,7 @@ HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE **data, DWORD flags)
 
 HRESULT GlVertexBuffer::Unlock()
 {
-    SeamLog("Unlock", {});
+    HookCall("Unlock", {});
     if (!m_locked)
         return GlRefuse(D3DERR_INVALIDCALL, "Unlock: the vertex buffer is not locked");
     m_locked = false;
@@ -135,6 +135,6 @@ HRESULT GlVertexBuffer::Unlock()
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer8 **buffer)
 {
-    SeamLog("CreateVertexBuffer", {double(length), double(usage), double(fvf), double(pool)});
+    HookCall("CreateVertexBuffer", {double(length), double(usage), double(fvf), double(pool)});
     return GlVertexBuffer::Create(this, length, usage, fvf, pool, buffer);
 }

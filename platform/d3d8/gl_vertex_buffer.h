@@ -1,7 +1,7 @@
 // A vertex buffer: a GL buffer with a CPU copy that Lock hands out and Unlock uploads.
 #pragma once
 
-#include "gl_device_object.h"
+#include "gl_device.h"
 
 #include <vector>
 
@@ -12,7 +12,6 @@ class GlVertexBuffer final : public IDirect3DVertexBuffer8, public GlDeviceChild
 
     ULONG AddRef() override;
     ULONG Release() override;
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override;
     HRESULT Unlock() override;
     void Orphan() override;

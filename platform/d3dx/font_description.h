@@ -1,7 +1,7 @@
 // The face a GDI font handle describes, as CreateFontA recorded it; the D3DX font reads it back.
 #pragma once
 
-#include "win32.h"
+#include "platform/win32.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "font_face.h"
 
-#include "d3dx8.h"
 #include "font_match.h"
+#include "platform/d3dx8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

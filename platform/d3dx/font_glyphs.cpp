@@ -1,7 +1,7 @@
 #include "font_glyphs.h"
+#include "platform/win32/win_host.h"
 
 #include "font_charset.h"
-#include "font_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,7 +57,7 @@ const DxGlyph &DxGlyphCache::Get(std::uint8_t code)
     glyph.made = true;
     glyph.index = m_face.GlyphIndex(DxAnsiToUnicode(code));
     if (!m_face.Render(glyph.index, &m_image)) {
-        DxReportOnce("D3DX font: FreeType could not render a glyph; it is left out");
+        WinReportOnce("D3DX font: FreeType could not render a glyph; it is left out");
         return glyph;
     }
     glyph.left = m_image.left;
@@ -67,7 +67,7 @@ const DxGlyph &DxGlyphCache::Get(std::uint8_t code)
         return glyph;
     int x = 0, y = 0;
     if (!Place(m_image.width, m_image.height, &x, &y)) {
-        DxReportOnce("D3DX font: the glyph atlas is full; further glyphs are left out");
+        WinReportOnce("D3DX font: the glyph atlas is full; further glyphs are left out");
         return glyph;
     }
     glyph.width = m_image.width;

@@ -3,8 +3,8 @@
 // boxes on whole pixels, cut to the rectangle when clipping.
 #pragma once
 
-#include "d3d8/gl_device.h"
 #include "font_glyphs.h"
+#include "platform/d3d8/gl_d3dx.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,14 +1,13 @@
 // The D3DX font: a face, its glyph atlas on the device, and text drawn through the device's text
 // path. Between Begin and End the text is gathered and drawn at End, one draw per colour and clip.
-#include "bench_frames.h"
-#include "d3d8/gl_device.h"
-#include "d3dx8.h"
 #include "font_description.h"
 #include "font_face.h"
 #include "font_glyphs.h"
 #include "font_layout.h"
-#include "font_report.h"
-#include "seam_internal.h"
+#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3dx8.h"
+#include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,9 +71,9 @@ class DxFont final : public ID3DXFont {
 
     HRESULT Begin() override
     {
-        SeamLog("ID3DXFont::Begin", {});
+        HookCall("ID3DXFont::Begin", {});
         if (m_begun) {
-            DxReportOnce("ID3DXFont::Begin: called again before End");
+            WinReportOnce("ID3DXFont::Begin: called again before End");
             return D3DERR_INVALIDCALL;
         }
         m_begun = true;
@@ -83,18 +82,18 @@ class DxFont final : public ID3DXFont {
 
     INT DrawTextA(LPCSTR text, INT count, RECT *rect, DWORD format, D3DCOLOR color) override
     {
-        SeamLog("ID3DXFont::DrawTextA",
-                {rect ? double(rect->left) : 0.0, rect ? double(rect->top) : 0.0,
-                 rect ? double(rect->right) : 0.0, rect ? double(rect->bottom) : 0.0, double(count),
-                 double(format), double(color)});
+        HookCall("ID3DXFont::DrawTextA",
+                 {rect ? double(rect->left) : 0.0, rect ? double(rect->top) : 0.0,
+                  rect ? double(rect->right) : 0.0, rect ? double(rect->bottom) : 0.0,
+                  double(count), double(format), double(color)});
         if (!text || !rect || count < -1) {
-            DxReportOnce("ID3DXFont::DrawTextA: no text, no rectangle or a count below -1");
+            WinReportOnce("ID3DXFont::DrawTextA: no text, no rectangle or a count below -1");
             return 0;
         }
         if (format & ~kSupportedFormats) {
-            DxReportOnce("ID3DXFont::DrawTextA: only the format 0 (left, top, clipped) and "
-                         "DT_NOCLIP are supported; centring, right or bottom alignment, word "
-                         "breaks and DT_CALCRECT are not");
+            WinReportOnce("ID3DXFont::DrawTextA: only the format 0 (left, top, clipped) and "
+                          "DT_NOCLIP are supported; centring, right or bottom alignment, word "
+                          "breaks and DT_CALCRECT are not");
             return 0;
         }
         const std::size_t length = count == -1 ? std::strlen(text) : std::size_t(count);
@@ -114,9 +113,9 @@ class DxFont final : public ID3DXFont {
 
     HRESULT End() override
     {
-        SeamLog("ID3DXFont::End", {});
+        HookCall("ID3DXFont::End", {});
         if (!m_begun) {
-            DxReportOnce("ID3DXFont::End: called without Begin");
+            WinReportOnce("ID3DXFont::End: called without Begin");
             return D3DERR_INVALIDCALL;
         }
         m_begun = false;
@@ -180,15 +179,15 @@ class DxFont final : public ID3DXFont {
 bool DxDescriptionSupported(const DxFontDescription &d)
 {
     if (d.escapement != 0 || d.orientation != 0) {
-        DxReportOnce("D3DXCreateFont: rotated text (escapement, orientation) is not supported");
+        WinReportOnce("D3DXCreateFont: rotated text (escapement, orientation) is not supported");
         return false;
     }
     if (d.underline || d.strikeOut) {
-        DxReportOnce("D3DXCreateFont: underline and strike-out are not supported");
+        WinReportOnce("D3DXCreateFont: underline and strike-out are not supported");
         return false;
     }
     if (d.charSet != ANSI_CHARSET && d.charSet != DEFAULT_CHARSET) {
-        DxReportOnce("D3DXCreateFont: only the ANSI character set is supported");
+        WinReportOnce("D3DXCreateFont: only the ANSI character set is supported");
         return false;
     }
     return true;
@@ -198,12 +197,12 @@ bool DxDescriptionSupported(const DxFontDescription &d)
 
 HRESULT WINAPI D3DXCreateFont(IDirect3DDevice8 *device, HFONT font, ID3DXFont **result)
 {
-    if (SeamFault("D3DXCreateFont"))
+    if (HookFail("D3DXCreateFont"))
         return E_OUTOFMEMORY;
     DxFontDescription description;
     if (!result || !device || !GlIsDevice(device) || !DxFontDescriptionOf(font, &description)) {
-        DxReportOnce("D3DXCreateFont: needs a live device, a font from CreateFontA and a place "
-                     "for the result");
+        WinReportOnce("D3DXCreateFont: needs a live device, a font from CreateFontA and a place "
+                      "for the result");
         return D3DERR_INVALIDCALL;
     }
     *result = nullptr;
@@ -223,7 +222,7 @@ HRESULT WINAPI D3DXCreateFont(IDirect3DDevice8 *device, HFONT font, ID3DXFont **
         made->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
-    BenchPhase("font");
+    HookPhase("font");
     *result = made;
     return D3D_OK;
 }

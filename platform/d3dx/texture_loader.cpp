@@ -3,12 +3,11 @@
 // always box-filtered, whatever filter is named. JPEG has no alpha, so the colour key is ignored
 // for formats without alpha; for A8R8G8B8 only "no key" and opaque black (which no pixel of an
 // opaque image can match) are accepted, and the texture is X8R8G8B8.
-#include "bench_frames.h"
-#include "d3dx8.h"
+#include "platform/d3dx8.h"
 
-#include "d3d8/gl_device.h"
 #include "jpeg_decode.h"
-#include "seam_internal.h"
+#include "platform/d3d8/gl_d3dx.h"
+#include "platform/hooks/hooks.h"
 #include "texture_mips.h"
 
 #include <cstdio>
@@ -40,7 +39,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
     if (!texture)
         return DxRefuse(D3DERR_INVALIDCALL, "no place for the texture");
     *texture = nullptr;
-    if (SeamFault("D3DXCreateTextureFromFileExA"))
+    if (HookFail("D3DXCreateTextureFromFileExA"))
         return D3DERR_NOTAVAILABLE;
     if (!GlIsDevice(device) || !file)
         return DxRefuse(D3DERR_INVALIDCALL, "no live device or no file name");
@@ -85,6 +84,6 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
         return DxRefuse(E_OUTOFMEMORY, "no memory for the image");
     }
     const HRESULT created = GlCreateTexture(device, made, levels, texture);
-    BenchPhase("texture");
+    HookPhase("texture");
     return created;
 }

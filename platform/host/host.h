@@ -1,38 +1,135 @@
-// The host: the one part of the platform that speaks SDL2. The window and device parts reach
-// SDL only through these calls.
+// The host: the one part of the platform that speaks SDL2 (and, through SDL's own copy, Xlib).
+// The window part and the device part reach the window system only through these calls, on the
+// host's own window and context records; the host knows nothing of window handles or messages.
 #pragma once
 
-#include "win32.h"
+#include "platform/win32.h"
 
-struct SDL_Window;
+#include <cstdint>
 
+struct HostWindow;
+struct HostGlContext;
+
+// Video
 // Starts SDL's video on first use. False when no real display can be reached (Debian's SDL then
 // falls back to its offscreen driver, which counts only when SDL_VIDEODRIVER asks for it).
 bool HostVideoAvailable();
 const char *HostVideoProblem(); // why HostVideoAvailable() is false, for messages
-void HostShutdown();
+bool HostVideoStarted();        // video is up; never starts it
 // Video runs on SDL's offscreen driver: windows there are surfaces that nothing shows or waits on.
 bool HostVideoOffscreen();
+// Deletes the parked GL context and ends video; every window must be destroyed first.
+void HostShutdown();
+// What the last failed host call said went wrong.
+const char *HostError();
 
-// GL contexts outlive devices: F4 rebuilds the device, and making a context anew costs the
-// driver a few milliseconds at every rebuild. HostTakeGlContext makes a parked context current
-// on window, or creates one there (null, with SDL's error, if it cannot); HostParkGlContext takes
-// one back once its device has deleted its objects. HostShutdown deletes what is parked.
-void *HostTakeGlContext(SDL_Window *window);
-void HostParkGlContext(void *context);
+// Windows. A window is the client area; frames are the window part's arithmetic.
+struct HostWindowSpec {
+    const char *title;
+    const char *className; // the X11 WM_CLASS
+    bool placed;           // false: wherever the window system likes
+    int left, top;         // screen pixels of the client area, when placed
+    int width, height;
+    bool resizable;
+    bool bordered;
+};
+// A hidden window for OpenGL, or null (HostError() says why).
+HostWindow *HostCreateWindow(const HostWindowSpec &spec);
+void HostDestroyWindow(HostWindow *window);
+void HostSetWindowShown(HostWindow *window, bool shown);
+void HostSetWindowBordered(HostWindow *window, bool bordered);
+void HostSetWindowResizable(HostWindow *window, bool resizable);
+void HostSetWindowOnTop(HostWindow *window, bool onTop);
+void HostRaiseWindow(HostWindow *window);
+void HostFocusWindow(HostWindow *window); // input focus; the window must be shown
+void HostWindowSize(HostWindow *window, int *width, int *height);
+void HostSetWindowSize(HostWindow *window, int width, int height);
+void HostSetWindowPosition(HostWindow *window, int left, int top);
+void HostMinimizeWindow(HostWindow *window);
+void HostMaximizeWindow(HostWindow *window);
+void HostRestoreWindow(HostWindow *window);
+bool HostWindowMaximized(HostWindow *window);
+// A size x size picture, 32-bit ARGB, top row first.
+void HostSetWindowIcon(HostWindow *window, const std::uint32_t *argb, int size);
+// The client area in screen pixels (left, top, right, bottom) and the drawable size in pixels.
+bool HostClientScreenRect(HostWindow *window, RECT *rect);
+void HostDrawableSize(HostWindow *window, int *width, int *height);
 
-// The SDL window behind a window handle, or none.
-SDL_Window *HostSdlWindow(HWND window);
-
+// Displays
 // The desktop's display mode: size, bits per pixel (16, 24 or 32) and refresh rate (0: unknown).
 void HostDesktopMode(int *width, int *height, int *bitsPerPixel, int *refreshRate);
-
+// The bounds of every display together, in screen pixels.
+bool HostScreenBounds(RECT *bounds);
 // Full screen at width x height. Sets the display mode where the display lets the program do so
 // (*modeChanged true); otherwise covers the desktop with a borderless window (*modeChanged
 // false). False when neither works.
-bool HostEnterFullScreen(HWND window, int width, int height, int refreshRate, bool *modeChanged);
-void HostLeaveFullScreen(HWND window);
+bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshRate,
+                         bool *modeChanged);
+bool HostWindowFullScreen(HostWindow *window);
+void HostLeaveFullScreen(HostWindow *window);
 
-// The client area in screen pixels (left, top, right, bottom) and the drawable size in pixels.
-bool HostClientScreenRect(HWND window, RECT *rect);
-void HostDrawableSize(HWND window, int *width, int *height);
+// Events, one at a time, already in the window part's terms.
+enum class HostEventKind {
+    Key,
+    Button,
+    Motion,
+    Close,
+    Minimized,
+    Restored,
+    Resized, // also maximised
+    FocusGained,
+    FocusLost,
+    Quit, // Ctrl+C or SIGTERM
+};
+enum class HostButton { Left, Right, Middle };
+struct HostEvent {
+    HostEventKind kind;
+    HostWindow *window;  // null for a window not ours
+    bool windowless;     // the event named no window at all (pushed events, Quit)
+    int virtualKey;      // Key: the virtual-key code, 0 for a key without one
+    bool down;           // Key, Button
+    bool repeat;         // Key
+    bool alt;            // Key
+    HostButton button;   // Button
+    int x, y;            // Button, Motion: client pixels
+    int dx, dy;          // Motion
+    bool shift, control; // Button, Motion: modifiers held
+};
+bool HostNextEvent(HostEvent *event);
+void HostKeyModifiers(bool *shift, bool *capsLock);
+
+// Message boxes: the id of the button pressed, closedAnswer when the dialog was closed without
+// one; false when no dialog could be shown.
+enum class HostMessageIcon { Error, Warning, Information };
+struct HostMessageButton {
+    int id;
+    const char *label;
+    bool returnKey; // the button Return presses
+    bool escapeKey; // the button Escape presses
+};
+bool HostMessageBox(HostWindow *owner, const char *title, const char *text, HostMessageIcon icon,
+                    const HostMessageButton *buttons, int count, int closedAnswer, int *answer);
+
+// Cursor and relative mouse
+void HostShowCursor(bool shown);
+void HostSetRelativeMouse(bool relative);
+void HostWarpMouse(int x, int y);
+void HostGlobalMouse(int *x, int *y);
+
+// Screen saver and clocks
+void HostAllowScreenSaver(bool allowed);
+std::uint64_t HostMilliseconds();
+std::uint64_t HostPerformanceCounter();
+std::uint64_t HostPerformanceFrequency();
+
+// GL contexts (3.3 core, the attributes set once when video starts) outlive devices: F4
+// rebuilds the device, and making a context anew costs the driver a few milliseconds at every
+// rebuild. HostTakeGlContext makes a parked context current on window, or creates one there
+// (null, with HostError(), if it cannot); HostParkGlContext takes one back once its device has
+// deleted its objects. HostShutdown deletes what is parked.
+HostGlContext *HostTakeGlContext(HostWindow *window);
+void HostParkGlContext(HostGlContext *context);
+void HostMakeCurrent(HostWindow *window, HostGlContext *context); // unless it is current already
+void HostSwapWindow(HostWindow *window);
+// False, with HostError(), when the driver refuses the swap interval and does not have it.
+bool HostSetSwapInterval(int interval);

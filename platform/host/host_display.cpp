@@ -1,11 +1,9 @@
-// Display modes, full screen and where a window's client area lies. While the test seam is on
-// the desktop is the seam's and the real display mode is never changed.
-#include "host.h"
+// Display modes and full screen. Where a hook gives the desktop, the desktop is the hook's and
+// the real display mode is never changed.
 #include "host_internal.h"
-#include "seam_internal.h"
-#include "win_internal.h"
+#include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
 
-#include <SDL.h>
 #include <algorithm>
 
 namespace {
@@ -37,9 +35,8 @@ void HostDesktopMode(int *width, int *height, int *bitsPerPixel, int *refreshRat
     int bits = 32;
     int refresh = 0;
     SDL_DisplayMode mode;
-    if (SeamOn()) {
-        SeamDesktop(&w, &h, &bits);
-    } else if (HostVideoAvailable() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    if (!HookDesktopMode(&w, &h, &bits) && HostVideoAvailable() &&
+        SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         w = mode.w;
         h = mode.h;
         bits = BitsOf(mode.format);
@@ -57,10 +54,10 @@ void HostDesktopMode(int *width, int *height, int *bitsPerPixel, int *refreshRat
 
 bool HostScreenBounds(RECT *bounds)
 {
-    if (SeamOn()) {
-        int w = 0;
-        int h = 0;
-        HostDesktopMode(&w, &h, nullptr, nullptr);
+    int w = 0;
+    int h = 0;
+    int bits = 0;
+    if (HookDesktopMode(&w, &h, &bits)) {
         *bounds = {0, 0, w, h};
         return true;
     }
@@ -86,7 +83,8 @@ bool HostScreenBounds(RECT *bounds)
     return any;
 }
 
-bool HostEnterFullScreen(HWND window, int width, int height, int refreshRate, bool *modeChanged)
+bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshRate,
+                         bool *modeChanged)
 {
     SDL_Window *sdl = HostSdlWindow(window);
     if (modeChanged)
@@ -94,7 +92,10 @@ bool HostEnterFullScreen(HWND window, int width, int height, int refreshRate, bo
     if (!sdl || width <= 0 || height <= 0)
         return false;
     bool changed = false;
-    if (!SeamOn()) {
+    int hookedWidth = 0;
+    int hookedHeight = 0;
+    int hookedBits = 0;
+    if (!HookDesktopMode(&hookedWidth, &hookedHeight, &hookedBits)) {
         SDL_DisplayMode wanted = {0, width, height, refreshRate, nullptr};
         SDL_DisplayMode closest;
         changed = SDL_GetClosestDisplayMode(DisplayOf(sdl), &wanted, &closest) &&
@@ -109,49 +110,23 @@ bool HostEnterFullScreen(HWND window, int width, int height, int refreshRate, bo
         HostPlaceWithoutWindowManager(sdl, bounds.x, bounds.y, bounds.w, bounds.h);
     if (modeChanged)
         *modeChanged = changed;
-    window->m_scaledWidth = changed ? 0 : width;
-    window->m_scaledHeight = changed ? 0 : height;
-    WinNoteSize(window, WinDelivery::Post, false);
     return true;
 }
 
-void HostLeaveFullScreen(HWND window)
+bool HostWindowFullScreen(HostWindow *window)
 {
     SDL_Window *sdl = HostSdlWindow(window);
-    if (!sdl || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN))
+    return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+}
+
+void HostLeaveFullScreen(HostWindow *window)
+{
+    if (!HostWindowFullScreen(window))
         return;
-    window->m_scaledWidth = 0;
-    window->m_scaledHeight = 0;
+    SDL_Window *sdl = HostSdlWindow(window);
     SDL_SetWindowFullscreen(sdl, 0);
     RECT client{};
     if (HostClientScreenRect(window, &client))
         HostPlaceWithoutWindowManager(sdl, client.left, client.top, client.right - client.left,
                                       client.bottom - client.top);
-}
-
-bool HostClientScreenRect(HWND window, RECT *rect)
-{
-    SDL_Window *sdl = HostSdlWindow(window);
-    if (!sdl || !rect)
-        return false;
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowPosition(sdl, &x, &y);
-    SDL_GetWindowSize(sdl, &w, &h);
-    *rect = {x, y, x + w, y + h};
-    return true;
-}
-
-void HostDrawableSize(HWND window, int *width, int *height)
-{
-    int w = 0;
-    int h = 0;
-    if (SDL_Window *sdl = HostSdlWindow(window))
-        SDL_GL_GetDrawableSize(sdl, &w, &h);
-    if (width)
-        *width = w;
-    if (height)
-        *height = h;
 }

@@ -1,154 +1,121 @@
-// SDL's events turned into posted window messages.
+// SDL's events in the window part's terms.
 #include "host_internal.h"
-#include "win_internal.h"
-
-#include <SDL.h>
+#include "platform/host/host.h"
 
 namespace {
 
-constexpr LPARAM kAltContext = LPARAM(1) << 29;
-constexpr LPARAM kWasDown = LPARAM(1) << 30;
-constexpr LPARAM kReleasing = LPARAM(1) << 31;
-constexpr WPARAM kMkLeft = 0x0001;
-constexpr WPARAM kMkRight = 0x0002;
-constexpr WPARAM kMkShift = 0x0004;
-constexpr WPARAM kMkControl = 0x0008;
-constexpr WPARAM kMkMiddle = 0x0010;
-
-WPARAM g_buttons = 0;
-
-// Events without a window of ours (pushed ones, SDL_QUIT) go to the window with the focus.
-HWND Target(Uint32 windowId)
+void Address(HostEvent *event, Uint32 windowId)
 {
-    if (windowId)
-        return WinFromSdlId(windowId);
-    return WinFocusWindow() ? WinFocusWindow() : WinNewestWindow();
+    event->windowless = windowId == 0;
+    event->window = windowId ? HostWindowWithId(windowId) : nullptr;
 }
 
-void Key(const SDL_KeyboardEvent &e)
+void Modifiers(HostEvent *event)
 {
-    HWND window = Target(e.windowID);
-    int vk = HostVirtualKey(e.keysym.sym, e.keysym.scancode);
-    if (!window || !vk)
-        return;
-    bool down = e.type == SDL_KEYDOWN;
-    bool alt = (e.keysym.mod & KMOD_ALT) != 0;
-    bool system = alt || vk == VK_MENU || vk == VK_F10;
-    LPARAM lParam = 1;
-    if (alt)
-        lParam |= kAltContext;
-    if (!down)
-        lParam |= kWasDown | kReleasing;
-    else if (e.repeat)
-        lParam |= kWasDown;
-    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    WinPost(window, message, static_cast<WPARAM>(vk), lParam);
+    const SDL_Keymod mod = SDL_GetModState();
+    event->shift = (mod & KMOD_SHIFT) != 0;
+    event->control = (mod & KMOD_CTRL) != 0;
 }
 
-WPARAM MouseFlags()
+bool WindowEvent(const SDL_WindowEvent &e, HostEvent *event)
 {
-    SDL_Keymod mod = SDL_GetModState();
-    return g_buttons | ((mod & KMOD_SHIFT) ? kMkShift : 0) | ((mod & KMOD_CTRL) ? kMkControl : 0);
-}
-
-void Button(const SDL_MouseButtonEvent &e)
-{
-    HWND window = Target(e.windowID);
-    if (!window)
-        return;
-    bool down = e.type == SDL_MOUSEBUTTONDOWN;
-    UINT message = 0;
-    WPARAM flag = 0;
-    switch (e.button) {
-    case SDL_BUTTON_LEFT:
-        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        flag = kMkLeft;
-        break;
-    case SDL_BUTTON_RIGHT:
-        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        flag = kMkRight;
-        break;
-    case SDL_BUTTON_MIDDLE:
-        message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-        flag = kMkMiddle;
-        break;
-    default:
-        return;
-    }
-    g_buttons = down ? (g_buttons | flag) : (g_buttons & ~flag);
-    WinPost(window, message, MouseFlags(), MAKELPARAM(e.x, e.y));
-}
-
-void Motion(const SDL_MouseMotionEvent &e)
-{
-    WinCursorAddMotion(e.xrel, e.yrel);
-    HWND window = Target(e.windowID);
-    if (window)
-        WinPost(window, WM_MOUSEMOVE, MouseFlags(), MAKELPARAM(e.x, e.y));
-}
-
-void WindowEvent(const SDL_WindowEvent &e)
-{
-    HWND window = WinFromSdlId(e.windowID);
-    if (!window)
-        return;
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        WinPost(window, WM_CLOSE, 0, 0);
+        event->kind = HostEventKind::Close;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        WinNoteMinimized(window, true, WinDelivery::Post);
+        event->kind = HostEventKind::Minimized;
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        WinNoteMinimized(window, false, WinDelivery::Post);
-        WinNoteSize(window, WinDelivery::Post, false);
+        event->kind = HostEventKind::Restored;
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        WinNoteSize(window, WinDelivery::Post, false);
+        event->kind = HostEventKind::Resized;
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        WinNoteFocus(window, true);
+        event->kind = HostEventKind::FocusGained;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        WinNoteFocus(window, false);
+        event->kind = HostEventKind::FocusLost;
         break;
+    default:
+        return false;
     }
+    Address(event, e.windowID);
+    return event->window != nullptr;
 }
 
-void Translate(const SDL_Event &e)
+bool Translate(const SDL_Event &e, HostEvent *event)
 {
+    *event = HostEvent{};
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        Key(e.key);
-        break;
+        event->kind = HostEventKind::Key;
+        Address(event, e.key.windowID);
+        event->virtualKey = HostVirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
+        event->down = e.type == SDL_KEYDOWN;
+        event->repeat = e.key.repeat != 0;
+        event->alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        Button(e.button);
-        break;
+        switch (e.button.button) {
+        case SDL_BUTTON_LEFT:
+            event->button = HostButton::Left;
+            break;
+        case SDL_BUTTON_RIGHT:
+            event->button = HostButton::Right;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            event->button = HostButton::Middle;
+            break;
+        default:
+            return false;
+        }
+        event->kind = HostEventKind::Button;
+        Address(event, e.button.windowID);
+        event->down = e.type == SDL_MOUSEBUTTONDOWN;
+        event->x = e.button.x;
+        event->y = e.button.y;
+        Modifiers(event);
+        return true;
     case SDL_MOUSEMOTION:
-        Motion(e.motion);
-        break;
+        event->kind = HostEventKind::Motion;
+        Address(event, e.motion.windowID);
+        event->x = e.motion.x;
+        event->y = e.motion.y;
+        event->dx = e.motion.xrel;
+        event->dy = e.motion.yrel;
+        Modifiers(event);
+        return true;
     case SDL_WINDOWEVENT:
-        WindowEvent(e.window);
-        break;
-    case SDL_QUIT: // Ctrl+C or SIGTERM: as if the window were closed
-        if (HWND window = Target(0))
-            WinPost(window, WM_CLOSE, 0, 0);
-        else
-            PostQuitMessage(0);
-        break;
+        return WindowEvent(e.window, event);
+    case SDL_QUIT:
+        event->kind = HostEventKind::Quit;
+        event->windowless = true;
+        return true;
     }
+    return false;
 }
 
 } // namespace
 
-void HostPumpEvents()
+bool HostNextEvent(HostEvent *event)
 {
     if (!HostVideoStarted())
-        return;
+        return false;
     SDL_Event e;
     while (SDL_PollEvent(&e))
-        Translate(e);
+        if (Translate(e, event))
+            return true;
+    return false;
+}
+
+void HostKeyModifiers(bool *shift, bool *capsLock)
+{
+    const SDL_Keymod mod = SDL_GetModState();
+    *shift = (mod & KMOD_SHIFT) != 0;
+    *capsLock = (mod & KMOD_CAPS) != 0;
 }

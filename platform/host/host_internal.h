@@ -1,22 +1,23 @@
-// What the window part uses of the host beyond host.h.
+// What the host's files share, and what tests reach of it: the SDL window behind a host window.
 #pragma once
 
-#include "win32.h"
+#include <SDL.h>
 
-bool HostVideoStarted(); // video is up; never starts it
+#include <cstdint>
 
-// Turns every pending SDL event into posted messages.
-void HostPumpEvents();
+struct HostWindow {
+    SDL_Window *m_sdl;
+    std::uint32_t m_id;
+};
+
+SDL_Window *HostSdlWindow(HostWindow *window);  // none for none
+HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 
 // The virtual-key code for an SDL key (keycode first, the US-layout scancode where the layout's
 // keycode has none), or 0.
 int HostVirtualKey(int keycode, int scancode);
 
-struct SDL_Window;
 // Gives the window's X11 WM_CLASS the window class's name (nothing elsewhere).
 void HostNameWindowClass(SDL_Window *window, const char *className);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
-
-// The bounds of every display together, in screen pixels.
-bool HostScreenBounds(RECT *bounds);

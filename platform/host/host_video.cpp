@@ -1,12 +1,10 @@
 // SDL's video, started on first need. Debian's SDL quietly falls back to its offscreen driver
 // when no display can be reached; the program would then run invisibly, so that counts as no
 // video unless the offscreen driver was asked for by name.
-#include "bench_frames.h"
-#include "host.h"
 #include "host_internal.h"
-#include "win_internal.h"
+#include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
 
-#include <SDL.h>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -18,6 +16,16 @@ enum class HostVideoState { Untried, Up, Down };
 HostVideoState g_state = HostVideoState::Untried;
 std::string g_problem;
 SDL_GLContext g_parkedContext = nullptr;
+
+SDL_GLContext Sdl(HostGlContext *context)
+{
+    return reinterpret_cast<SDL_GLContext>(context);
+}
+
+HostGlContext *Host(SDL_GLContext context)
+{
+    return reinterpret_cast<HostGlContext *>(context);
+}
 
 bool OffscreenAskedFor()
 {
@@ -81,7 +89,7 @@ bool HostVideoAvailable()
     SDL_GL_LoadLibrary(nullptr);
     SDL_StopTextInput(); // key messages only; no input method in the way
     g_state = HostVideoState::Up;
-    BenchPhase("sdl video");
+    HookPhase("sdl video");
     return true;
 }
 
@@ -101,27 +109,44 @@ bool HostVideoStarted()
     return g_state == HostVideoState::Up;
 }
 
-void *HostTakeGlContext(SDL_Window *window)
+HostGlContext *HostTakeGlContext(HostWindow *window)
 {
+    SDL_Window *sdl = HostSdlWindow(window);
     if (g_parkedContext) {
         SDL_GLContext context = g_parkedContext;
-        if (SDL_GL_MakeCurrent(window, context) == 0) {
+        if (SDL_GL_MakeCurrent(sdl, context) == 0) {
             g_parkedContext = nullptr;
-            return context;
+            return Host(context);
         }
         // This window cannot take it (another visual): make a fresh one instead.
     }
-    return SDL_GL_CreateContext(window);
+    return Host(SDL_GL_CreateContext(sdl));
 }
 
-void HostParkGlContext(void *context)
+void HostParkGlContext(HostGlContext *context)
 {
     if (!context)
         return;
     SDL_GL_MakeCurrent(nullptr, nullptr);
     if (g_parkedContext)
         SDL_GL_DeleteContext(g_parkedContext);
-    g_parkedContext = context;
+    g_parkedContext = Sdl(context);
+}
+
+void HostMakeCurrent(HostWindow *window, HostGlContext *context)
+{
+    if (SDL_GL_GetCurrentContext() != Sdl(context))
+        SDL_GL_MakeCurrent(HostSdlWindow(window), Sdl(context));
+}
+
+void HostSwapWindow(HostWindow *window)
+{
+    SDL_GL_SwapWindow(HostSdlWindow(window));
+}
+
+bool HostSetSwapInterval(int interval)
+{
+    return SDL_GL_SetSwapInterval(interval) == 0 || SDL_GL_GetSwapInterval() == interval;
 }
 
 void HostShutdown()
@@ -130,7 +155,6 @@ void HostShutdown()
         SDL_GL_DeleteContext(g_parkedContext);
         g_parkedContext = nullptr;
     }
-    WinForgetAll();
     SDL_Quit();
     g_state = HostVideoState::Untried;
     g_problem.clear();

@@ -1,5 +1,7 @@
-// The process entry: hands control to the system's WinMain as the Windows loader would.
-#include "host.h"
+// The process entry: hands control to the system's WinMain as the Windows loader would, with
+// the benchmark hook where the environment asks for it.
+#include "platform/bench/bench_frames.h"
+#include "platform/win32/win_host.h"
 
 namespace {
 struct QvModule {
@@ -9,8 +11,9 @@ struct QvModule {
 
 int main(int, char **)
 {
+    BenchInstall();
     int code = WinMain(reinterpret_cast<HINSTANCE>(&g_module), nullptr, const_cast<char *>(""),
                        SW_SHOWNORMAL);
-    HostShutdown();
+    WinShutdown();
     return code;
 }

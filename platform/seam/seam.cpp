@@ -1,4 +1,6 @@
-#include "seam_internal.h"
+// The test seam: the platform's hooks, steered by the calls in testing.h.
+#include "platform/hooks/hooks.h"
+#include "platform/testing.h"
 
 #include <map>
 #include <set>
@@ -15,7 +17,6 @@ struct SeamScripted {
 };
 
 struct SeamState {
-    bool on = false;
     std::vector<SeamScripted> script;
     std::function<void(int)> presentHook;
     int mouseDx = 0;
@@ -35,8 +36,9 @@ struct SeamState {
     std::vector<SeamCall> log;
     int framesPresented = 0;
     bool keepFrames = false;
+    bool copyFront = false;
     SeamImage lastFrame;
-    std::function<SeamImage()> frontReader;
+    std::function<HookFrame()> frontReader;
     int desktopWidth = 1024;
     int desktopHeight = 768;
     int desktopBits = 32;
@@ -48,34 +50,136 @@ SeamState &Seam()
     return state;
 }
 
-} // namespace
+class SeamHooks final : public PlatformHooks {
+  public:
+    bool Counter(bool *available, std::int64_t *ticks, std::int64_t *perSecond) override
+    {
+        *available = !Seam().noCounter;
+        *ticks = *available ? Seam().ticks : 0;
+        *perSecond = *available ? 1000000 : 0;
+        return true;
+    }
 
-std::uint32_t SeamImage::Pixel(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return 0;
-    const std::uint8_t *p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-}
+    bool Milliseconds(std::uint32_t *milliseconds) override
+    {
+        const SeamState &s = Seam();
+        *milliseconds =
+            s.millisBase + static_cast<std::uint32_t>((s.ticks - s.millisStartTicks) / 1000);
+        return true;
+    }
+
+    bool Fail(const char *point) override
+    {
+        SeamState &s = Seam();
+        int n = ++s.calls[point];
+        auto it = s.faults.find(point);
+        return it != s.faults.end() && it->second.count(n) > 0;
+    }
+
+    void Call(const char *name, std::initializer_list<double> args) override
+    {
+        Seam().log.push_back({name, std::vector<double>(args)});
+    }
+
+    void CallMatrix(const char *name, double kind, const float *sixteen) override
+    {
+        SeamCall call{name, {kind}};
+        for (int i = 0; i < 16; ++i)
+            call.args.push_back(sixteen[i]);
+        Seam().log.push_back(std::move(call));
+    }
+
+    bool ScriptedMessage(HWND *window, UINT *message, WPARAM *wParam, LPARAM *lParam) override
+    {
+        SeamState &s = Seam();
+        for (auto it = s.script.begin(); it != s.script.end(); ++it) {
+            if (it->frame <= s.framesPresented) {
+                *window = s.lastWindow;
+                *message = it->message;
+                *wParam = it->wParam;
+                *lParam = it->lParam;
+                s.script.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool MouseMotion(int *dx, int *dy) override
+    {
+        SeamState &s = Seam();
+        if (s.mouseDx == 0 && s.mouseDy == 0)
+            return false;
+        *dx = s.mouseDx;
+        *dy = s.mouseDy;
+        s.mouseDx = s.mouseDy = 0;
+        return true;
+    }
+
+    bool VirtualPointer() override { return true; }
+
+    void WindowLife(HWND window, bool alive) override
+    {
+        SeamState &s = Seam();
+        if (alive) {
+            s.windows.insert(window);
+            s.lastWindow = window;
+        } else {
+            s.windows.erase(window);
+            if (s.lastWindow == window)
+                s.lastWindow = s.windows.empty() ? nullptr : *s.windows.rbegin();
+        }
+    }
+
+    bool MessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type,
+                          int *answer) override
+    {
+        SeamState &s = Seam();
+        *answer = (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+        if (s.nextAnswer < s.answers.size())
+            *answer = s.answers[s.nextAnswer++];
+        s.boxes.push_back({owner, text ? text : "", caption ? caption : "", type, *answer});
+        return true;
+    }
+
+    bool DesktopMode(int *width, int *height, int *bitsPerPixel) override
+    {
+        *width = Seam().desktopWidth;
+        *height = Seam().desktopHeight;
+        *bitsPerPixel = Seam().desktopBits;
+        return true;
+    }
+
+    bool KeepsFrames() override { return Seam().keepFrames; }
+
+    void Presented(HWND, const std::function<HookFrame()> &read) override
+    {
+        SeamState &s = Seam();
+        if (s.keepFrames && read)
+            s.lastFrame = read();
+        ++s.framesPresented;
+        if (s.secondsPerFrame != 0.0)
+            SeamAdvanceClock(s.secondsPerFrame);
+        if (s.presentHook)
+            s.presentHook(s.framesPresented);
+    }
+
+    bool CopyFrontAtPresent() override { return Seam().copyFront; }
+
+    void FrontBufferReader(const std::function<HookFrame()> &read) override
+    {
+        Seam().frontReader = read;
+    }
+};
+
+SeamHooks g_seamHooks;
+
+} // namespace
 
 void SeamEnable()
 {
     Seam() = SeamState();
-    Seam().on = true;
-}
-
-bool SeamEnabled()
-{
-    return Seam().on;
-}
-bool SeamOn()
-{
-    return Seam().on;
-}
-
-bool SeamKeepingFrames()
-{
-    return Seam().on && Seam().keepFrames;
+    HooksInstall(&g_seamHooks);
 }
 
 void SeamPostAtFrame(int frame, UINT message, WPARAM wParam, LPARAM lParam)
@@ -109,47 +213,6 @@ HWND SeamProgramWindow()
     return Seam().lastWindow;
 }
 
-void SeamNoteWindow(HWND window, bool alive)
-{
-    SeamState &s = Seam();
-    if (alive) {
-        s.windows.insert(window);
-        s.lastWindow = window;
-    } else {
-        s.windows.erase(window);
-        if (s.lastWindow == window)
-            s.lastWindow = s.windows.empty() ? nullptr : *s.windows.rbegin();
-    }
-}
-
-bool SeamTakeScriptedMessage(UINT *message, WPARAM *wParam, LPARAM *lParam)
-{
-    SeamState &s = Seam();
-    if (!s.on)
-        return false;
-    for (auto it = s.script.begin(); it != s.script.end(); ++it) {
-        if (it->frame <= s.framesPresented) {
-            *message = it->message;
-            *wParam = it->wParam;
-            *lParam = it->lParam;
-            s.script.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool SeamTakeMouseMotion(int *dx, int *dy)
-{
-    SeamState &s = Seam();
-    if (!s.on || (s.mouseDx == 0 && s.mouseDy == 0))
-        return false;
-    *dx = s.mouseDx;
-    *dy = s.mouseDy;
-    s.mouseDx = s.mouseDy = 0;
-    return true;
-}
-
 void SeamSetNoPerformanceCounter(bool none)
 {
     Seam().noCounter = none;
@@ -171,21 +234,6 @@ void SeamSetMilliseconds(std::uint32_t milliseconds)
     Seam().millisStartTicks = Seam().ticks;
 }
 
-bool SeamCounter(std::int64_t *ticks, std::int64_t *frequency)
-{
-    if (Seam().noCounter)
-        return false;
-    *ticks = Seam().ticks;
-    *frequency = 1000000;
-    return true;
-}
-
-std::uint32_t SeamMillis()
-{
-    const SeamState &s = Seam();
-    return s.millisBase + static_cast<std::uint32_t>((s.ticks - s.millisStartTicks) / 1000);
-}
-
 void SeamFailCall(const char *point, int nth)
 {
     Seam().faults[point].insert(nth);
@@ -195,16 +243,6 @@ int SeamCallCount(const char *point)
 {
     auto it = Seam().calls.find(point);
     return it == Seam().calls.end() ? 0 : it->second;
-}
-
-bool SeamFault(const char *point)
-{
-    SeamState &s = Seam();
-    if (!s.on)
-        return false;
-    int n = ++s.calls[point];
-    auto it = s.faults.find(point);
-    return it != s.faults.end() && it->second.count(n) > 0;
 }
 
 void SeamAnswerMessageBoxes(std::vector<int> answers)
@@ -218,36 +256,11 @@ const std::vector<SeamMessageBox> &SeamMessageBoxes()
     return Seam().boxes;
 }
 
-int SeamMessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type)
-{
-    SeamState &s = Seam();
-    int answer = (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-    if (s.nextAnswer < s.answers.size())
-        answer = s.answers[s.nextAnswer++];
-    s.boxes.push_back({owner, text ? text : "", caption ? caption : "", type, answer});
-    return answer;
-}
-
-void SeamLog(const char *name, std::initializer_list<double> args)
-{
-    if (Seam().on)
-        Seam().log.push_back({name, std::vector<double>(args)});
-}
-
-void SeamLogMatrix(const char *name, double kind, const float *sixteen)
-{
-    if (!Seam().on)
-        return;
-    SeamCall call{name, {kind}};
-    for (int i = 0; i < 16; ++i)
-        call.args.push_back(sixteen[i]);
-    Seam().log.push_back(std::move(call));
-}
-
 const std::vector<SeamCall> &SeamDeviceLog()
 {
     return Seam().log;
 }
+
 void SeamClearDeviceLog()
 {
     Seam().log.clear();
@@ -257,13 +270,20 @@ int SeamFramesPresented()
 {
     return Seam().framesPresented;
 }
+
 void SeamKeepPresentedFrames(bool keep)
 {
     Seam().keepFrames = keep;
 }
+
 const SeamImage &SeamLastPresentedFrame()
 {
     return Seam().lastFrame;
+}
+
+void SeamCopyFrontBufferAtPresent(bool copy)
+{
+    Seam().copyFront = copy;
 }
 
 SeamImage SeamReadFrontBuffer()
@@ -271,35 +291,9 @@ SeamImage SeamReadFrontBuffer()
     return Seam().frontReader ? Seam().frontReader() : SeamImage();
 }
 
-void SeamSetFrontBufferReader(std::function<SeamImage()> read)
-{
-    Seam().frontReader = std::move(read);
-}
-
-void SeamNotePresent(const std::function<SeamImage()> &read)
-{
-    SeamState &s = Seam();
-    if (!s.on)
-        return;
-    if (s.keepFrames && read)
-        s.lastFrame = read();
-    ++s.framesPresented;
-    if (s.secondsPerFrame != 0.0)
-        SeamAdvanceClock(s.secondsPerFrame);
-    if (s.presentHook)
-        s.presentHook(s.framesPresented);
-}
-
 void SeamSetDesktopMode(int width, int height, int bitsPerPixel)
 {
     Seam().desktopWidth = width;
     Seam().desktopHeight = height;
     Seam().desktopBits = bitsPerPixel;
-}
-
-void SeamDesktop(int *width, int *height, int *bitsPerPixel)
-{
-    *width = Seam().desktopWidth;
-    *height = Seam().desktopHeight;
-    *bitsPerPixel = Seam().desktopBits;
 }

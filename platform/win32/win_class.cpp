@@ -1,5 +1,6 @@
 // Window classes: registered per module instance, names compared without regard to case.
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
 #include <list>
@@ -42,7 +43,7 @@ WinClass *WinFindClass(LPCSTR name, HINSTANCE instance)
 
 ATOM RegisterClassExA(const WNDCLASSEXA *wc)
 {
-    if (SeamFault("RegisterClassExA"))
+    if (HookFail("RegisterClassExA"))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
         IS_INTRESOURCE(wc->lpszClassName) || wc->lpszClassName[0] == '\0')
@@ -65,7 +66,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA *wc)
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance)
 {
-    if (SeamFault("UnregisterClassA"))
+    if (HookFail("UnregisterClassA"))
         return FALSE;
     if (!className || IS_INTRESOURCE(className))
         return FALSE;

@@ -1,24 +1,21 @@
-// The performance counter and the millisecond clock: SDL's, or the test seam's virtual clock.
-#include "seam_internal.h"
+// The performance counter and the millisecond clock: the host's, or a hook's virtual clock.
+#include "platform/hooks/hooks.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER *frequency)
 {
     if (!frequency)
         return FALSE;
-    if (SeamOn()) {
-        std::int64_t ticks = 0;
-        std::int64_t perSecond = 0;
-        if (!SeamCounter(&ticks, &perSecond)) {
-            frequency->QuadPart = 0;
-            return FALSE;
-        }
+    bool available = false;
+    std::int64_t ticks = 0;
+    std::int64_t perSecond = 0;
+    if (HookCounter(&available, &ticks, &perSecond)) {
         frequency->QuadPart = perSecond;
-        return TRUE;
+        return available ? TRUE : FALSE;
     }
-    frequency->QuadPart = static_cast<LONGLONG>(SDL_GetPerformanceFrequency());
+    frequency->QuadPart = static_cast<LONGLONG>(HostPerformanceFrequency());
     return TRUE;
 }
 
@@ -26,23 +23,21 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER *count)
 {
     if (!count)
         return FALSE;
-    if (SeamOn()) {
-        std::int64_t ticks = 0;
-        std::int64_t perSecond = 0;
-        if (!SeamCounter(&ticks, &perSecond)) {
-            count->QuadPart = 0;
-            return FALSE;
-        }
+    bool available = false;
+    std::int64_t ticks = 0;
+    std::int64_t perSecond = 0;
+    if (HookCounter(&available, &ticks, &perSecond)) {
         count->QuadPart = ticks;
-        return TRUE;
+        return available ? TRUE : FALSE;
     }
-    count->QuadPart = static_cast<LONGLONG>(SDL_GetPerformanceCounter());
+    count->QuadPart = static_cast<LONGLONG>(HostPerformanceCounter());
     return TRUE;
 }
 
 DWORD timeGetTime()
 {
-    if (SeamOn())
-        return SeamMillis();
-    return static_cast<DWORD>(SDL_GetTicks64());
+    std::uint32_t milliseconds = 0;
+    if (HookMilliseconds(&milliseconds))
+        return milliseconds;
+    return static_cast<DWORD>(HostMilliseconds());
 }

@@ -1,13 +1,12 @@
 // The cursor display counter and the cursor position. While the counter is below 0 the pointer
-// is hidden and SDL reports relative motion, which moves a virtual cursor in screen pixels; the
-// same mouse look then works on X11, Wayland and in full screen. While the test seam is on the
+// is hidden and the host reports relative motion, which moves a virtual cursor in screen pixels;
+// the same mouse look then works on X11, Wayland and in full screen. While a hook asks for it the
 // cursor is always the virtual one, so a test never moves the real pointer.
-#include "host.h"
-#include "host_internal.h"
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
+
 #include <algorithm>
 
 namespace {
@@ -29,11 +28,11 @@ void Clamp(POINT *p)
     p->y = std::min(std::max(p->y, screen.top), screen.bottom - 1);
 }
 
-void TakeSeamMotion()
+void TakeHookMotion()
 {
     int dx = 0;
     int dy = 0;
-    if (SeamTakeMouseMotion(&dx, &dy)) {
+    if (HookMouseMotion(&dx, &dy)) {
         g_cursor.x += dx;
         g_cursor.y += dy;
         Clamp(&g_cursor);
@@ -42,7 +41,7 @@ void TakeSeamMotion()
 
 bool RealPointer()
 {
-    return HostVideoStarted() && !SeamOn();
+    return HostVideoStarted() && !HookVirtualPointer();
 }
 
 } // namespace
@@ -51,8 +50,8 @@ void WinCursorSync()
 {
     if (!HostVideoStarted())
         return;
-    SDL_ShowCursor(Hidden() ? SDL_DISABLE : SDL_ENABLE);
-    SDL_SetRelativeMouseMode(Hidden() ? SDL_TRUE : SDL_FALSE);
+    HostShowCursor(!Hidden());
+    HostSetRelativeMouse(Hidden());
 }
 
 void WinCursorAddMotion(int dx, int dy)
@@ -76,7 +75,7 @@ int ShowCursor(BOOL show)
     if (wasHidden != Hidden()) {
         WinCursorSync();
         if (!Hidden() && RealPointer())
-            SDL_WarpMouseGlobal(g_cursor.x, g_cursor.y);
+            HostWarpMouse(g_cursor.x, g_cursor.y);
     }
     return g_counter;
 }
@@ -85,11 +84,11 @@ BOOL GetCursorPos(POINT *point)
 {
     if (!point)
         return FALSE;
-    TakeSeamMotion();
+    TakeHookMotion();
     if (!Hidden() && RealPointer()) {
         int x = 0;
         int y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
+        HostGlobalMouse(&x, &y);
         g_cursor = {x, y};
     }
     *point = g_cursor;
@@ -98,10 +97,10 @@ BOOL GetCursorPos(POINT *point)
 
 BOOL SetCursorPos(int x, int y)
 {
-    TakeSeamMotion();
+    TakeHookMotion();
     g_cursor = {x, y};
     Clamp(&g_cursor);
     if (!Hidden() && RealPointer())
-        SDL_WarpMouseGlobal(g_cursor.x, g_cursor.y);
+        HostWarpMouse(g_cursor.x, g_cursor.y);
     return TRUE;
 }

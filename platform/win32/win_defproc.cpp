@@ -1,17 +1,18 @@
 // The default window procedure, and the screen saver that a window procedure may keep off by
 // dropping the screen-saver system commands instead of passing them on.
-#include "host_internal.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
+
+#include <cstdint>
 
 namespace {
 
-constexpr Uint64 kScreenSaverAskMs = 60000;
+constexpr std::uint64_t kScreenSaverAskMs = 60000;
 constexpr LPARAM kMonitorOff = 2;
 
 bool g_saverAllowed = false;
-Uint64 g_lastAsk = 0;
+std::uint64_t g_lastAsk = 0;
 
 } // namespace
 
@@ -30,8 +31,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM)
         case SC_SCREENSAVE:
         case SC_MONITORPOWER:
             g_saverAllowed = true;
-            if (HostVideoStarted())
-                SDL_EnableScreenSaver();
+            HostAllowScreenSaver(true);
             break;
         }
         return 0;
@@ -48,16 +48,16 @@ void WinAskScreenSaver(HWND window)
     SendMessageA(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
     if (WinIsLive(window))
         SendMessageA(window, WM_SYSCOMMAND, SC_MONITORPOWER, kMonitorOff);
-    if (!g_saverAllowed && HostVideoStarted())
-        SDL_DisableScreenSaver();
-    g_lastAsk = SDL_GetTicks64();
+    if (!g_saverAllowed)
+        HostAllowScreenSaver(false);
+    g_lastAsk = HostMilliseconds();
 }
 
 void WinScreenSaverTick()
 {
-    if (SDL_GetTicks64() - g_lastAsk < kScreenSaverAskMs)
+    if (HostMilliseconds() - g_lastAsk < kScreenSaverAskMs)
         return;
-    g_lastAsk = SDL_GetTicks64();
+    g_lastAsk = HostMilliseconds();
     for (HWND window : WinLiveWindows())
         if (WinIsLive(window) && window->m_visible && !window->m_minimized)
             WinAskScreenSaver(window);

@@ -1,8 +1,8 @@
-// The frame our windows are said to have: the SDL window is the client area, and the frame is
+// The frame our windows are said to have: the host window is the client area, and the frame is
 // the arithmetic that outer coordinates (AdjustWindowRect, CreateWindowExA, SetWindowPos) imply.
 #pragma once
 
-#include "win32.h"
+#include "platform/win32.h"
 
 struct WinFrame {
     int left;

@@ -2,13 +2,13 @@
 // that turn into messages, the cursor and the icon pictures.
 #pragma once
 
-#include "win32.h"
+#include "platform/win32.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+struct HostWindow;
 
 struct WinClass {
     std::string m_name;
@@ -24,8 +24,7 @@ struct WinClass {
 
 struct QvWindow {
     WinClass *m_class = nullptr;
-    SDL_Window *m_sdl = nullptr;
-    std::uint32_t m_sdlId = 0;
+    HostWindow *m_host = nullptr;
     DWORD m_style = 0; // without WS_VISIBLE and WS_MINIMIZE, which follow the real state
     bool m_visible = false;
     bool m_shownOnce = false;
@@ -58,11 +57,10 @@ WinClass *WinFindClass(LPCSTR name, HINSTANCE instance);
 
 // Windows
 bool WinIsLive(HWND window);
-HWND WinFromSdlId(std::uint32_t id);
+HWND WinFromHost(HostWindow *host);
 HWND WinNewestWindow();
 HWND WinFocusWindow();
 std::vector<HWND> WinLiveWindows();
-void WinForgetAll(); // at shutdown: drops every window without sending anything
 
 // How a state change reaches the window procedure: inside the call that caused it, or queued.
 enum class WinDelivery { Send, Post };
@@ -73,6 +71,7 @@ void WinNoteMinimized(HWND window, bool minimized, WinDelivery how);
 void WinNoteSize(HWND window, WinDelivery how, bool always);
 
 // Queue
+void WinPumpEvents(); // turns every pending host event into posted messages
 void WinPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void WinDropMessagesFor(HWND window);
 
@@ -87,7 +86,4 @@ POINT WinCursorLast();
 
 // Icons
 std::vector<std::uint32_t> WinDrawPlanet(int size);
-void WinApplyIcon(SDL_Window *window, HICON icon);
-
-// Says once per distinct text why a call outside the contract failed.
-void WinReportOnce(const std::string &text);
+void WinApplyIcon(HostWindow *window, HICON icon);

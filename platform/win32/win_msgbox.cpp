@@ -1,10 +1,11 @@
 // Message boxes: always on standard error, so a terminal user sees why the program ended; a real
-// dialog where one can be shown; answered by the test seam while it is on.
-#include "host.h"
-#include "seam_internal.h"
+// dialog where one can be shown; answered by a hook where one is installed.
+#include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,53 +32,44 @@ int DefaultAnswer(UINT kind)
     return kind == MB_YESNO ? IDYES : IDOK;
 }
 
-Uint32 IconFlag(UINT type)
+HostMessageIcon IconOf(UINT type)
 {
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR:
-        return SDL_MESSAGEBOX_ERROR;
+        return HostMessageIcon::Error;
     case MB_ICONEXCLAMATION:
-        return SDL_MESSAGEBOX_WARNING;
+        return HostMessageIcon::Warning;
     default:
-        return SDL_MESSAGEBOX_INFORMATION;
+        return HostMessageIcon::Information;
     }
 }
 
 int ShowDialog(HWND owner, const std::vector<std::string> &lines, const char *caption, UINT type)
 {
-    const Uint32 both =
-        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    std::vector<SDL_MessageBoxButtonData> buttons;
+    std::vector<HostMessageButton> buttons;
     int closed = IDOK; // what closing the dialog without a button means, as Escape
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
-        buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
-                   {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"}};
+        buttons = {{IDOK, "OK", true, false}, {IDCANCEL, "Cancel", false, true}};
         closed = IDCANCEL;
         break;
     case MB_YESNO:
-        buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
-                   {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"}};
+        buttons = {{IDYES, "Yes", true, false}, {IDNO, "No", false, true}};
         closed = IDNO;
         break;
     default:
-        buttons = {{both, IDOK, "OK"}};
+        buttons = {{IDOK, "OK", true, true}};
         break;
     }
     std::string message;
     for (std::size_t i = 0; i < lines.size(); ++i)
         message += (i ? "\n" : "") + lines[i];
-    SDL_MessageBoxData data{};
-    data.flags = IconFlag(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = HostSdlWindow(owner);
-    data.title = caption;
-    data.message = message.c_str();
-    data.numbuttons = static_cast<int>(buttons.size());
-    data.buttons = buttons.data();
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+    int answer = 0;
+    if (!HostMessageBox(WinIsLive(owner) ? owner->m_host : nullptr, caption, message.c_str(),
+                        IconOf(type), buttons.data(), static_cast<int>(buttons.size()), closed,
+                        &answer))
         return DefaultAnswer(type & MB_TYPEMASK);
-    return pressed < 0 ? closed : pressed;
+    return answer;
 }
 
 } // namespace
@@ -95,8 +87,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         std::fprintf(stderr, "%s: %s\n", title, line.c_str());
     std::fflush(stderr);
 
-    if (SeamOn())
-        return SeamMessageBoxAnswer(owner, text, caption, type);
+    int answer = 0;
+    if (HookMessageBoxAnswer(owner, text, caption, type, &answer))
+        return answer;
     if (!HostVideoAvailable())
         return DefaultAnswer(kind);
     return ShowDialog(owner, lines, title, type);

@@ -1,9 +1,11 @@
 // Style, place, size and visibility of a window, with the messages these changes send.
-#include "seam_internal.h"
+#include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_frame.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
+
 #include <algorithm>
 
 namespace {
@@ -24,10 +26,10 @@ bool SetShown(HWND window, bool shown)
         return false;
     window->m_visible = shown;
     if (!shown) {
-        SDL_HideWindow(window->m_sdl);
+        HostSetWindowShown(window->m_host, false);
         return false;
     }
-    SDL_ShowWindow(window->m_sdl);
+    HostSetWindowShown(window->m_host, true);
     if (!window->m_shownOnce) {
         window->m_shownOnce = true;
         WinNoteActivation(window, true, WinDelivery::Send);
@@ -61,15 +63,15 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     DWORD previous = FullStyle(window);
     DWORD style = static_cast<DWORD>(value);
     window->m_style = style & ~DWORD(WS_VISIBLE | WS_MINIMIZE);
-    SDL_SetWindowBordered(window->m_sdl, WinHasBorder(style) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window->m_sdl, (style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    HostSetWindowBordered(window->m_host, WinHasBorder(style));
+    HostSetWindowResizable(window->m_host, (style & WS_THICKFRAME) != 0);
     SetShown(window, (style & WS_VISIBLE) != 0);
     return static_cast<LONG>(previous);
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    if (SeamFault("SetWindowPos"))
+    if (HookFail("SetWindowPos"))
         return FALSE;
     if (!WinIsLive(window))
         return FALSE;
@@ -80,11 +82,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     }
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-            SDL_SetWindowAlwaysOnTop(window->m_sdl,
-                                     insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
+            HostSetWindowOnTop(window->m_host, insertAfter == HWND_TOPMOST);
         } else if (insertAfter == HWND_TOP) {
             if (!(flags & SWP_NOACTIVATE) && window->m_visible)
-                SDL_RaiseWindow(window->m_sdl);
+                HostRaiseWindow(window->m_host);
         } else {
             WinReportOnce("SetWindowPos: placing a window below another is not supported");
             return FALSE;
@@ -98,18 +99,18 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         int height = std::max(1, cy - frame.top - frame.bottom);
         int oldWidth = 0;
         int oldHeight = 0;
-        SDL_GetWindowSize(window->m_sdl, &oldWidth, &oldHeight);
+        HostWindowSize(window->m_host, &oldWidth, &oldHeight);
         if (width != oldWidth || height != oldHeight) {
-            SDL_SetWindowSize(window->m_sdl, width, height);
+            HostSetWindowSize(window->m_host, width, height);
             sized = true;
         }
     }
-    // SDL places the client area, which lies inside the frame. A window about to be shown is
+    // The host places the client area, which lies inside the frame. A window about to be shown is
     // placed once it is, below: under a window manager SDL waits 100 ms in vain for a hidden
     // window to move.
     const bool showing = (flags & SWP_SHOWWINDOW) && !window->m_visible;
     if (!(flags & SWP_NOMOVE) && !showing)
-        SDL_SetWindowPosition(window->m_sdl, x + frame.left, y + frame.top);
+        HostSetWindowPosition(window->m_host, x + frame.left, y + frame.top);
 
     bool shownNow = false;
     if (flags & SWP_SHOWWINDOW)
@@ -118,7 +119,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         SetShown(window, false);
     // Placed after its map, where a window manager would otherwise place it as it liked.
     if (shownNow && !(flags & SWP_NOMOVE))
-        SDL_SetWindowPosition(window->m_sdl, x + frame.left, y + frame.top);
+        HostSetWindowPosition(window->m_host, x + frame.left, y + frame.top);
     if (sized && !shownNow)
         WinNoteSize(window, WinDelivery::Send, true);
     return TRUE;
@@ -139,8 +140,8 @@ BOOL ShowWindow(HWND window, int command)
     case SW_SHOWNORMAL:
     case SW_RESTORE:
         SetShown(window, true);
-        if (window->m_minimized || (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED)) {
-            SDL_RestoreWindow(window->m_sdl);
+        if (window->m_minimized || HostWindowMaximized(window->m_host)) {
+            HostRestoreWindow(window->m_host);
             WinNoteMinimized(window, false, WinDelivery::Send);
             WinNoteSize(window, WinDelivery::Send, false);
         }
@@ -148,12 +149,12 @@ BOOL ShowWindow(HWND window, int command)
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
         SetShown(window, true);
-        SDL_MinimizeWindow(window->m_sdl);
+        HostMinimizeWindow(window->m_host);
         WinNoteMinimized(window, true, WinDelivery::Send);
         break;
     case SW_SHOWMAXIMIZED:
         SetShown(window, true);
-        SDL_MaximizeWindow(window->m_sdl);
+        HostMaximizeWindow(window->m_host);
         WinNoteSize(window, WinDelivery::Send, false);
         break;
     default:
@@ -168,7 +169,7 @@ BOOL SetForegroundWindow(HWND window)
     if (!WinIsLive(window))
         return FALSE;
     if (window->m_visible)
-        SDL_RaiseWindow(window->m_sdl);
+        HostRaiseWindow(window->m_host);
     return TRUE;
 }
 

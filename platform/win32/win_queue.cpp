@@ -1,10 +1,11 @@
-// The thread's message queue: posted messages in order, refilled from SDL's events and the test
-// script only when empty, and WM_QUIT once nothing posted is left.
-#include "host_internal.h"
-#include "seam_internal.h"
+// The thread's message queue: posted messages in order, refilled from the host's events and the
+// test script only when empty, and WM_QUIT once nothing posted is left.
+#include "platform/hooks/hooks.h"
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
+
 #include <algorithm>
 #include <deque>
 
@@ -16,12 +17,13 @@ int g_quitCode = 0;
 
 void Refill()
 {
-    HostPumpEvents();
+    WinPumpEvents();
+    HWND window = nullptr;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    while (SeamTakeScriptedMessage(&message, &wParam, &lParam))
-        WinPost(SeamProgramWindow(), message, wParam, lParam);
+    while (HookScriptedMessage(&window, &message, &wParam, &lParam))
+        WinPost(window, message, wParam, lParam);
 }
 
 MSG Make(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -31,8 +33,9 @@ MSG Make(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 char PrintableChar(WPARAM key)
 {
-    bool shifted = (SDL_GetModState() & KMOD_SHIFT) != 0;
-    bool capitals = (SDL_GetModState() & KMOD_CAPS) != 0;
+    bool shifted = false;
+    bool capitals = false;
+    HostKeyModifiers(&shifted, &capitals);
     if (key >= 'A' && key <= 'Z')
         return static_cast<char>(shifted != capitals ? key : key - 'A' + 'a');
     if ((key >= '0' && key <= '9') || key == VK_SPACE)

@@ -1,4 +1,4 @@
-#include "win_internal.h"
+#include "platform/win32/win_host.h"
 
 #include <cstdio>
 #include <set>

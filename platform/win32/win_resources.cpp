@@ -1,7 +1,8 @@
 // The module's resources (only icon 101, the program's planet) and the stock icons and cursor.
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
 
 namespace {
 
@@ -47,14 +48,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     return &arrow;
 }
 
-void WinApplyIcon(SDL_Window *window, HICON icon)
+void WinApplyIcon(HostWindow *window, HICON icon)
 {
-    if (!icon || icon->m_large.empty())
-        return;
-    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        icon->m_large.data(), kLargeIcon, kLargeIcon, 32, kLargeIcon * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface)
-        return;
-    SDL_SetWindowIcon(window, surface);
-    SDL_FreeSurface(surface);
+    if (icon && !icon->m_large.empty())
+        HostSetWindowIcon(window, icon->m_large.data(), kLargeIcon);
 }

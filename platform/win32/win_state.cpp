@@ -1,8 +1,9 @@
 // Changes of a window's activation, minimised state, size and focus, each turned into messages
-// once: the same change seen again (sent now, reported by SDL later) gives nothing new.
+// once: the same change seen again (sent now, reported by the host later) gives nothing new.
+#include "platform/win32/win_host.h"
 #include "win_internal.h"
 
-#include <SDL.h>
+#include "platform/host/host.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ HWND SetFocus(HWND window)
         return nullptr;
     // X refuses input focus for a window that is not mapped.
     if (window->m_visible)
-        SDL_SetWindowInputFocus(window->m_sdl);
+        HostFocusWindow(window->m_host);
     g_focus = window;
     return previous;
 }
@@ -85,7 +86,7 @@ void WinClientSize(HWND window, int *width, int *height)
         *height = window->m_scaledHeight;
         return;
     }
-    SDL_GetWindowSize(window->m_sdl, width, height);
+    HostWindowSize(window->m_host, width, height);
 }
 
 void WinNoteSize(HWND window, WinDelivery how, bool always)
@@ -99,7 +100,31 @@ void WinNoteSize(HWND window, WinDelivery how, bool always)
         return;
     window->m_sentWidth = width;
     window->m_sentHeight = height;
-    WPARAM kind =
-        (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    WPARAM kind = HostWindowMaximized(window->m_host) ? SIZE_MAXIMIZED : SIZE_RESTORED;
     WinDeliver(window, how, WM_SIZE, kind, MAKELPARAM(width, height));
+}
+
+bool WinEnterFullScreen(HWND window, int width, int height, int refreshRate, bool *modeChanged)
+{
+    bool changed = false;
+    if (modeChanged)
+        *modeChanged = false;
+    if (!WinIsLive(window) ||
+        !HostEnterFullScreen(window->m_host, width, height, refreshRate, &changed))
+        return false;
+    if (modeChanged)
+        *modeChanged = changed;
+    window->m_scaledWidth = changed ? 0 : width;
+    window->m_scaledHeight = changed ? 0 : height;
+    WinNoteSize(window, WinDelivery::Post, false);
+    return true;
+}
+
+void WinLeaveFullScreen(HWND window)
+{
+    if (!WinIsLive(window) || !HostWindowFullScreen(window->m_host))
+        return;
+    window->m_scaledWidth = 0;
+    window->m_scaledHeight = 0;
+    HostLeaveFullScreen(window->m_host);
 }

@@ -1,12 +1,10 @@
-// Top-level windows: each is a hidden SDL window until shown; the handle is our own record.
-#include "bench_frames.h"
-#include "host.h"
-#include "host_internal.h"
-#include "seam_internal.h"
+// Top-level windows: each is a hidden host window until shown; the handle is our own record.
+#include "platform/hooks/hooks.h"
+#include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 #include "win_frame.h"
 #include "win_internal.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -28,8 +26,8 @@ void Forget(HWND window)
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
     WinNoteFocus(window, false);
     WinDropMessagesFor(window);
-    SeamNoteWindow(window, false);
-    SDL_DestroyWindow(window->m_sdl);
+    HookWindowLife(window, false);
+    HostDestroyWindow(window->m_host);
     --window->m_class->m_windows;
     delete window;
 }
@@ -44,10 +42,10 @@ bool WinIsLive(HWND window)
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
-HWND WinFromSdlId(std::uint32_t id)
+HWND WinFromHost(HostWindow *host)
 {
     for (HWND window : Windows())
-        if (window->m_sdlId == id)
+        if (host && window->m_host == host)
             return window;
     return nullptr;
 }
@@ -62,16 +60,17 @@ std::vector<HWND> WinLiveWindows()
     return Windows();
 }
 
-void WinForgetAll()
+void WinShutdown()
 {
     while (!Windows().empty())
         Forget(Windows().back());
+    HostShutdown();
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID)
 {
-    if (SeamFault("CreateWindowExA"))
+    if (HookFail("CreateWindowExA"))
         return nullptr;
     if (parent || menu || exStyle != 0) {
         WinReportOnce(
@@ -91,41 +90,40 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                                              : std::max(1, width - frame.left - frame.right);
     int clientHeight = width == CW_USEDEFAULT ? kDefaultClientHeight
                                               : std::max(1, height - frame.top - frame.bottom);
-    int left = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : x + frame.left;
-    int top = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : y + frame.top;
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
-    if (style & WS_THICKFRAME)
-        flags |= SDL_WINDOW_RESIZABLE;
-    if (!WinHasBorder(style))
-        flags |= SDL_WINDOW_BORDERLESS;
-
-    SDL_Window *sdl =
-        SDL_CreateWindow(windowName ? windowName : "", left, top, clientWidth, clientHeight, flags);
-    if (!sdl) {
-        std::fprintf(stderr, "quorvane: CreateWindowExA: %s\n", SDL_GetError());
+    HostWindowSpec spec{};
+    spec.title = windowName;
+    spec.className = windowClass->m_name.c_str();
+    spec.placed = x != CW_USEDEFAULT;
+    spec.left = spec.placed ? x + frame.left : 0;
+    spec.top = spec.placed ? y + frame.top : 0;
+    spec.width = clientWidth;
+    spec.height = clientHeight;
+    spec.resizable = (style & WS_THICKFRAME) != 0;
+    spec.bordered = WinHasBorder(style);
+    HostWindow *host = HostCreateWindow(spec);
+    if (!host) {
+        std::fprintf(stderr, "quorvane: CreateWindowExA: %s\n", HostError());
         return nullptr;
     }
-    HostNameWindowClass(sdl, windowClass->m_name.c_str());
-    WinApplyIcon(sdl, windowClass->m_iconSmall ? windowClass->m_iconSmall : windowClass->m_icon);
+    WinApplyIcon(host, windowClass->m_iconSmall ? windowClass->m_iconSmall : windowClass->m_icon);
 
     HWND window = new QvWindow;
     window->m_class = windowClass;
-    window->m_sdl = sdl;
-    window->m_sdlId = SDL_GetWindowID(sdl);
+    window->m_host = host;
     window->m_style = style & ~DWORD(WS_VISIBLE | WS_MINIMIZE);
     ++windowClass->m_windows;
     Windows().push_back(window);
-    SeamNoteWindow(window, true);
+    HookWindowLife(window, true);
     if (style & WS_VISIBLE)
         ShowWindow(window, SW_SHOW);
     WinCursorSync();
-    BenchPhase("window");
+    HookPhase("window");
     return window;
 }
 
 BOOL DestroyWindow(HWND window)
 {
-    if (SeamFault("DestroyWindow"))
+    if (HookFail("DestroyWindow"))
         return FALSE;
     if (!WinIsLive(window) || window->m_destroying)
         return FALSE;
@@ -133,7 +131,7 @@ BOOL DestroyWindow(HWND window)
     SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->m_minimized ? 1 : 0), 0);
     SendMessageA(window, WM_DESTROY, 0, 0);
     Forget(window);
-    BenchPhase("window destroyed");
+    HookPhase("window destroyed");
     return TRUE;
 }
 
@@ -142,7 +140,7 @@ BOOL IsWindow(HWND window)
     return WinIsLive(window) ? TRUE : FALSE;
 }
 
-SDL_Window *HostSdlWindow(HWND window)
+HostWindow *WinHostWindow(HWND window)
 {
-    return WinIsLive(window) ? window->m_sdl : nullptr;
+    return WinIsLive(window) ? window->m_host : nullptr;
 }

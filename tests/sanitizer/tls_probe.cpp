@@ -34,6 +34,19 @@ int main(int argc, char **argv)
     std::uintptr_t offset = argc > 2 && argv[2][0] != '-' ? std::strtoul(argv[2], nullptr, 0) : 16;
     bool leak = std::strcmp(argv[argc - 1], "--leak") == 0;
 
+    void *library = dlopen(argv[1], RTLD_NOW);
+    if (library == nullptr) {
+        std::fprintf(stderr, "tls_probe: %s\n", dlerror());
+        return 2;
+    }
+    auto touch = reinterpret_cast<char *(*)()>(dlsym(library, "TouchTlsBlock"));
+    if (touch == nullptr) {
+        std::fprintf(stderr, "tls_probe: %s has no TouchTlsBlock\n", argv[1]);
+        return 2;
+    }
+
+    // Loaded first, so that what the loader allocates (its path among it) cannot fall between the
+    // pads and the block; glibc allocates the block only when a thread first touches it.
     auto pad = [] {
         char *p = static_cast<char *>(std::malloc(kTlsBlockSize));
         g_pads[g_padCount++] = p;
@@ -45,16 +58,6 @@ int main(int argc, char **argv)
     while (PageOffset(last + stride) != offset && g_padCount < kMaxPads)
         last = pad();
 
-    void *library = dlopen(argv[1], RTLD_NOW);
-    if (library == nullptr) {
-        std::fprintf(stderr, "tls_probe: %s\n", dlerror());
-        return 2;
-    }
-    auto touch = reinterpret_cast<char *(*)()>(dlsym(library, "TouchTlsBlock"));
-    if (touch == nullptr) {
-        std::fprintf(stderr, "tls_probe: %s has no TouchTlsBlock\n", argv[1]);
-        return 2;
-    }
     char *block = touch();
     if (PageOffset(block) != offset) {
         // The probe proves nothing unless the block lands where it was aimed.

@@ -1,5 +1,7 @@
 // Frame counting and start-up tracing for the benchmarks; see bench_frames.h.
-#include "bench_frames.h"
+#include "platform/bench/bench_frames.h"
+
+#include "platform/hooks/hooks.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,7 +14,7 @@ namespace {
 struct BenchState {
     long frameLimit = 0; // 0: not counting
     bool trace = false;
-    double origin = 0; // wall-clock seconds the trace counts from
+    double origin = 0; // wall-clock seconds the trace counts from; 0: its first line
 
     long presented = 0;
     std::chrono::steady_clock::time_point first;
@@ -42,7 +44,7 @@ BenchState BenchReadEnvironment()
     const char *trace = std::getenv("QUORVANE_BENCH_TRACE");
     state.trace = trace && std::strcmp(trace, "1") == 0;
     const char *origin = std::getenv("QUORVANE_BENCH_T0");
-    state.origin = origin ? std::strtod(origin, nullptr) : BenchWallSeconds();
+    state.origin = origin ? std::strtod(origin, nullptr) : 0;
     return state;
 }
 
@@ -52,12 +54,13 @@ BenchState &BenchCurrent()
     return state;
 }
 
-double BenchTraceMs(const BenchState &state)
+double BenchTraceMs(BenchState &state)
 {
-    return (BenchWallSeconds() - state.origin) * 1e3;
+    const double now = BenchWallSeconds();
+    if (state.origin == 0)
+        state.origin = now;
+    return (now - state.origin) * 1e3;
 }
-
-} // namespace
 
 void BenchPhase(const char *name)
 {
@@ -94,4 +97,24 @@ void BenchNotePresent(HWND window)
     std::fprintf(stderr, "frames %ld seconds %.6f fps %.2f\n", state.presented, seconds,
                  state.presented > 1 && seconds > 0 ? (state.presented - 1) / seconds : 0.0);
     PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+class BenchHooks final : public PlatformHooks {
+  public:
+    void Phase(const char *name) override { BenchPhase(name); }
+    void Presented(HWND window, const std::function<HookFrame()> &) override
+    {
+        BenchNotePresent(window);
+    }
+};
+
+BenchHooks g_benchHooks;
+
+} // namespace
+
+void BenchInstall()
+{
+    const BenchState &state = BenchCurrent();
+    if (state.frameLimit != 0 || state.trace)
+        HooksInstall(&g_benchHooks);
 }

@@ -1,4 +1,5 @@
-// Measurement hooks for bench/run, inert unless the environment asks for them (read once):
+// The benchmark hook for bench/run, installed by BenchInstall() only when the environment asks
+// for it (read once, at that call):
 //   QUORVANE_BENCH_FRAMES=N  after N presented frames, post WM_CLOSE to the window (the normal
 //                            shutdown follows) and print "frames N seconds S fps F" on stderr,
 //                            S from the first to the last of those presents.
@@ -6,13 +7,9 @@
 //                            "bench present MS frame K gap G" for the first present and for the
 //                            first one after a named step or on a new window; MS counts from
 //                            QUORVANE_BENCH_T0 (seconds since the epoch, as bash's $EPOCHREALTIME)
-//                            or else from the first hook call, G from the previous present.
+//                            or else from the hook's first trace line, G from the previous present.
 #pragma once
 
-#include "win32.h"
-
-// The device calls this after each Present that showed a frame in window.
-void BenchNotePresent(HWND window);
-
-// Marks the end of a named start-up step ("device", "font", "texture" ...).
-void BenchPhase(const char *name);
+// Installs the hook into the platform's hooks when QUORVANE_BENCH_FRAMES or QUORVANE_BENCH_TRACE
+// asks for it; the process entry calls this before WinMain.
+void BenchInstall();

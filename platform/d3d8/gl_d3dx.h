@@ -1,0 +1,45 @@
+// What the D3DX part uses of the OpenGL device: textures from decoded pixels, and text drawn
+// over the back buffer without touching the scene's states.
+#pragma once
+
+#include "platform/d3d8.h"
+
+#include <cstdint>
+#include <vector>
+
+// One mip level: width x height pixels, 3 bytes each (R, G, B), top row first, rows packed.
+struct GlTextureLevel {
+    int width;
+    int height;
+    std::vector<std::uint8_t> rgb;
+};
+
+// True when the device is one of ours (made by CreateDevice) and still alive.
+bool GlIsDevice(IDirect3DDevice8 *device);
+int GlMaxTextureSize(IDirect3DDevice8 *device);
+// True while the device's frames are drawn straight into its window (shown at their own size),
+// false while they go through its back-buffer images.
+bool GlDrawsIntoWindow(IDirect3DDevice8 *device);
+
+// A texture from a chain of levels, level 0 first, each half the size of the one before
+// (rounded down, at least 1), down to 1 x 1 or stopping earlier (a shorter chain samples only the
+// levels given). format is D3DFMT_R8G8B8 or D3DFMT_X8R8G8B8.
+HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
+                        const std::vector<GlTextureLevel> &levels, IDirect3DTexture8 **texture);
+
+// An 8-bit coverage atlas for glyphs, named by a nonzero handle.
+unsigned GlCreateCoverageAtlas(IDirect3DDevice8 *device, int width, int height);
+void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int y, int width,
+                           int height, const std::uint8_t *coverage);
+void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas);
+
+// A glyph rectangle in back-buffer pixels (origin top-left) with its atlas coordinates (0..1).
+struct GlTextQuad {
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+};
+
+// Blends the quads' coverage in colour (its alpha scales the coverage) over the back buffer,
+// clipped to clip (back-buffer pixels); afterwards every scene state is as it was.
+HRESULT GlDrawText(IDirect3DDevice8 *device, unsigned atlas, const GlTextQuad *quads, int count,
+                   D3DCOLOR color, const RECT &clip);

@@ -1,0 +1,257 @@
+// Windows, message boxes, the cursor, the screen saver and the clocks, on SDL.
+#include "host_internal.h"
+#include "platform/host/host.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<HostWindow *> &Windows()
+{
+    static std::vector<HostWindow *> windows;
+    return windows;
+}
+
+Uint32 IconFlag(HostMessageIcon icon)
+{
+    switch (icon) {
+    case HostMessageIcon::Error:
+        return SDL_MESSAGEBOX_ERROR;
+    case HostMessageIcon::Warning:
+        return SDL_MESSAGEBOX_WARNING;
+    default:
+        return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+SDL_bool Sdl(bool value)
+{
+    return value ? SDL_TRUE : SDL_FALSE;
+}
+
+} // namespace
+
+const char *HostError()
+{
+    return SDL_GetError();
+}
+
+SDL_Window *HostSdlWindow(HostWindow *window)
+{
+    return window ? window->m_sdl : nullptr;
+}
+
+HostWindow *HostWindowWithId(std::uint32_t id)
+{
+    for (HostWindow *window : Windows())
+        if (window->m_id == id)
+            return window;
+    return nullptr;
+}
+
+HostWindow *HostCreateWindow(const HostWindowSpec &spec)
+{
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+    if (spec.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (!spec.bordered)
+        flags |= SDL_WINDOW_BORDERLESS;
+    const int left = spec.placed ? spec.left : int(SDL_WINDOWPOS_UNDEFINED);
+    const int top = spec.placed ? spec.top : int(SDL_WINDOWPOS_UNDEFINED);
+    SDL_Window *sdl =
+        SDL_CreateWindow(spec.title ? spec.title : "", left, top, spec.width, spec.height, flags);
+    if (!sdl)
+        return nullptr;
+    HostNameWindowClass(sdl, spec.className ? spec.className : "");
+    HostWindow *window = new HostWindow{sdl, SDL_GetWindowID(sdl)};
+    Windows().push_back(window);
+    return window;
+}
+
+void HostDestroyWindow(HostWindow *window)
+{
+    if (!window)
+        return;
+    auto &windows = Windows();
+    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+    SDL_DestroyWindow(window->m_sdl);
+    delete window;
+}
+
+void HostSetWindowShown(HostWindow *window, bool shown)
+{
+    if (shown)
+        SDL_ShowWindow(window->m_sdl);
+    else
+        SDL_HideWindow(window->m_sdl);
+}
+
+void HostSetWindowBordered(HostWindow *window, bool bordered)
+{
+    SDL_SetWindowBordered(window->m_sdl, Sdl(bordered));
+}
+
+void HostSetWindowResizable(HostWindow *window, bool resizable)
+{
+    SDL_SetWindowResizable(window->m_sdl, Sdl(resizable));
+}
+
+void HostSetWindowOnTop(HostWindow *window, bool onTop)
+{
+    SDL_SetWindowAlwaysOnTop(window->m_sdl, Sdl(onTop));
+}
+
+void HostRaiseWindow(HostWindow *window)
+{
+    SDL_RaiseWindow(window->m_sdl);
+}
+
+void HostFocusWindow(HostWindow *window)
+{
+    SDL_SetWindowInputFocus(window->m_sdl);
+}
+
+void HostWindowSize(HostWindow *window, int *width, int *height)
+{
+    SDL_GetWindowSize(window->m_sdl, width, height);
+}
+
+void HostSetWindowSize(HostWindow *window, int width, int height)
+{
+    SDL_SetWindowSize(window->m_sdl, width, height);
+}
+
+void HostSetWindowPosition(HostWindow *window, int left, int top)
+{
+    SDL_SetWindowPosition(window->m_sdl, left, top);
+}
+
+void HostMinimizeWindow(HostWindow *window)
+{
+    SDL_MinimizeWindow(window->m_sdl);
+}
+
+void HostMaximizeWindow(HostWindow *window)
+{
+    SDL_MaximizeWindow(window->m_sdl);
+}
+
+void HostRestoreWindow(HostWindow *window)
+{
+    SDL_RestoreWindow(window->m_sdl);
+}
+
+bool HostWindowMaximized(HostWindow *window)
+{
+    return (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void HostSetWindowIcon(HostWindow *window, const std::uint32_t *argb, int size)
+{
+    // SDL only reads the pixels, while the surface lives.
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t *>(argb), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window->m_sdl, surface);
+    SDL_FreeSurface(surface);
+}
+
+bool HostClientScreenRect(HostWindow *window, RECT *rect)
+{
+    if (!window || !rect)
+        return false;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowPosition(window->m_sdl, &x, &y);
+    SDL_GetWindowSize(window->m_sdl, &w, &h);
+    *rect = {x, y, x + w, y + h};
+    return true;
+}
+
+void HostDrawableSize(HostWindow *window, int *width, int *height)
+{
+    int w = 0;
+    int h = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(window->m_sdl, &w, &h);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+bool HostMessageBox(HostWindow *owner, const char *title, const char *text, HostMessageIcon icon,
+                    const HostMessageButton *buttons, int count, int closedAnswer, int *answer)
+{
+    std::vector<SDL_MessageBoxButtonData> sdlButtons;
+    for (int i = 0; i < count; ++i) {
+        Uint32 flags = 0;
+        if (buttons[i].returnKey)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (buttons[i].escapeKey)
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        sdlButtons.push_back({flags, buttons[i].id, buttons[i].label});
+    }
+    SDL_MessageBoxData data{};
+    data.flags = IconFlag(icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = HostSdlWindow(owner);
+    data.title = title;
+    data.message = text;
+    data.numbuttons = count;
+    data.buttons = sdlButtons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0)
+        return false;
+    *answer = pressed < 0 ? closedAnswer : pressed;
+    return true;
+}
+
+void HostShowCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void HostSetRelativeMouse(bool relative)
+{
+    SDL_SetRelativeMouseMode(Sdl(relative));
+}
+
+void HostWarpMouse(int x, int y)
+{
+    SDL_WarpMouseGlobal(x, y);
+}
+
+void HostGlobalMouse(int *x, int *y)
+{
+    SDL_GetGlobalMouseState(x, y);
+}
+
+void HostAllowScreenSaver(bool allowed)
+{
+    if (!HostVideoStarted())
+        return;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+std::uint64_t HostMilliseconds()
+{
+    return SDL_GetTicks64();
+}
+
+std::uint64_t HostPerformanceCounter()
+{
+    return SDL_GetPerformanceCounter();
+}
+
+std::uint64_t HostPerformanceFrequency()
+{
+    return SDL_GetPerformanceFrequency();
+}
