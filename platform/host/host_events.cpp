@@ -1,6 +1,6 @@
-// SDL's events in the window part's terms.
-#include "host_internal.h"
+// SDL's events in the window part's terms; shared with the web host, which polls them its own way.
 #include "platform/host/host.h"
+#include "platform/host/host_internal.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ bool WindowEvent(const SDL_WindowEvent &e, HostEvent *event)
     return event->window != nullptr;
 }
 
-bool Translate(const SDL_Event &e, HostEvent *event)
+} // namespace
+
+bool HostTranslateEvent(const SDL_Event &e, HostEvent *event)
 {
     *event = HostEvent{};
     switch (e.type) {
@@ -97,19 +99,6 @@ bool Translate(const SDL_Event &e, HostEvent *event)
         event->windowless = true;
         return true;
     }
-    return false;
-}
-
-} // namespace
-
-bool HostNextEvent(HostEvent *event)
-{
-    if (!HostVideoStarted())
-        return false;
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        if (Translate(e, event))
-            return true;
     return false;
 }
 
