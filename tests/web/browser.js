@@ -58,6 +58,8 @@ async function launchChromium() {
     '--disable-component-update',
     '--disable-sync',
     '--no-first-run',
+    // SwiftShader's WebGL without the console's deprecation warning for taking it unasked.
+    '--enable-unsafe-swiftshader',
     `--user-data-dir=${profile}`,
   ];
   // Chromium's sandbox refuses to run as root.
