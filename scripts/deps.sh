@@ -30,6 +30,11 @@ QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev lib
     libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
 QV_TEST_PACKAGES=(libgtest-dev)
+# The web page: emscripten and what building the wasm libraries from Debian's source packages
+# needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces),
+# and the browser its test runs in.
+QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2)
+QV_BROWSER_PACKAGES=(chromium)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
 # the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
 QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)
