@@ -46,10 +46,10 @@ GlClip GlToClip(const D3DMATRIX &m, const std::uint8_t *vertices, unsigned strid
     return c;
 }
 
-// Direct3D culls by the winding on its screen, y down. The determinant of the clip-space x, y, w
-// has the sign of the triangle's area in normalised coordinates, y up, wherever the corners lie
-// in front of the eye, and stays meaningful where they do not: positive is counter-clockwise
-// there, so clockwise on the screen.
+// Direct3D culls by the winding on its screen. The determinant of the clip-space x, y, w has the
+// sign of the triangle's area in normalised coordinates, which run up the screen as clip space
+// does, wherever the corners lie in front of the eye, and keeps the meaning where they do not:
+// positive is counter-clockwise on the screen.
 bool GlCulled(D3DCULL cull, const GlClip &p, const GlClip &q, const GlClip &r)
 {
     if (cull == D3DCULL_NONE)
@@ -57,7 +57,7 @@ bool GlCulled(D3DCULL cull, const GlClip &p, const GlClip &q, const GlClip &r)
     const double det = double(p.x) * (double(q.y) * r.w - double(r.y) * q.w) -
                        double(p.y) * (double(q.x) * r.w - double(r.x) * q.w) +
                        double(p.w) * (double(q.x) * r.y - double(r.x) * q.y);
-    return cull == D3DCULL_CCW ? det < 0.0 : det > 0.0;
+    return cull == D3DCULL_CCW ? det > 0.0 : det < 0.0;
 }
 
 } // namespace
