@@ -30,12 +30,13 @@ target_include_directories(quorvane_system PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvane_system PUBLIC quorvane_crt quorvane_win32 quorvane_d3d8
   quorvane_d3dx quorvane_host_web quorvane_hooks)
 
-# The program's files as the desktop's working folder has them, and the fonts by their names.
+# The program's files as the desktop's working folder has them, and the face its text uses (see
+# platform/d3dx/font_match_web.cpp).
 set(QV_WEB_FILES
   "${CMAKE_CURRENT_SOURCE_DIR}/data/init.txt@/data/init.txt"
   "${CMAKE_CURRENT_SOURCE_DIR}/data/mars.JPG@/data/mars.JPG")
 set(QV_WEB_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/data/init.txt;${CMAKE_CURRENT_SOURCE_DIR}/data/mars.JPG")
-foreach(style Regular Bold Italic BoldItalic)
+foreach(style Bold)
   list(APPEND QV_WEB_FILES
     "${QV_FONT_DIR}/LiberationSans-${style}.ttf@/fonts/LiberationSans-${style}.ttf")
   list(APPEND QV_WEB_DEPENDS "${QV_FONT_DIR}/LiberationSans-${style}.ttf")
