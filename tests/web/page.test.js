@@ -55,6 +55,30 @@ async function measure(page, png) {
   );
 }
 
+// The middle of the sphere's outline across the canvas: halfway between the first and the last
+// column where the row through the canvas's middle is brighter than the black around it.
+async function sphereMiddle(page, png) {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const row = context.getImageData(0, image.height / 2, image.width, 1).data;
+    let first = -1, last = -1;
+    for (let x = 0; x < image.width; ++x) {
+      if (row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2] > 30) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+  }, png);
+}
+
 // The problems a page can show: console errors, uncaught exceptions, and WebGL errors, which
 // Chromium reports as warnings.
 function watch(page, problems) {
@@ -162,6 +186,49 @@ describe('Quorvane page', () => {
     const { sphere } = await measureHolding(page, 'p');
     // Lines over black: far darker than the filled sphere, but not empty.
     assert.ok(sphere.red < plain.sphere.red / 2 && sphere.red > 3, JSON.stringify(sphere));
+  });
+
+  it('goes full screen through the Fullscreen API on F4 and back on F4', async () => {
+    for (const wanted of ['canvas', null]) {
+      const before = await frames(page);
+      await page.keyboard.down('F4');
+      await page.waitForFunction(
+        (id) => (document.fullscreenElement ? document.fullscreenElement.id : null) === id,
+        { timeout: 20000 }, wanted);
+      await page.keyboard.up('F4');
+      await waitFrames(page, 3);
+      assert.ok((await frames(page)) > before);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+      assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]),
+        [800, 600], 'the canvas keeps the settings size; the browser scales it');
+    }
+    const { sphere } = await measure(page, await canvasShot(page));
+    assert.ok(sphere.red > 80 && sphere.red > sphere.green + 20, JSON.stringify(sphere));
+  });
+
+  it('locks the pointer at a click and turns the view with the mouse; R puts it back', async () => {
+    const reset = async () => {
+      await page.keyboard.down('r');
+      await waitFrames(page, 3);
+      await page.keyboard.up('r');
+      await waitFrames(page, 2);
+      return sphereMiddle(page, await canvasShot(page));
+    };
+    const middle = await reset();
+    assert.ok(Math.abs(middle - 400) < 4, `the camera looks at the sphere: ${middle}`);
+    const box = await page.evaluate(() => {
+      const r = Module.canvas.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    await page.mouse.move(box.x, box.y);
+    await page.mouse.click(box.x, box.y);
+    await page.waitForFunction(() => document.pointerLockElement === Module.canvas, { timeout: 20000 });
+    await page.mouse.move(box.x + 150, box.y, { steps: 15 });
+    await waitFrames(page, 3);
+    const turned = await sphereMiddle(page, await canvasShot(page));
+    assert.ok(Math.abs(turned - middle) > 40, `the sphere moved across: ${middle} -> ${turned}`);
+    const back = await reset();
+    assert.ok(Math.abs(back - middle) < 4, `back in the middle: ${middle} -> ${back}`);
   });
 
   it('downloads a 24-bit BMP of the display with the sphere where the canvas is, for F12', async () => {
