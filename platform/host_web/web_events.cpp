@@ -34,6 +34,37 @@ EM_ASYNC_JS(void, WebYield, (int animationFrame), {
     });
 });
 
+// How far the mouse itself moved, from the browser's movementX/Y, in canvas pixels. SDL's motion
+// outside pointer lock is the change of the pointer's place on the canvas, which also changes
+// when the canvas moves or is scaled under a still pointer (full screen and back): that is no
+// motion of the mouse, and the view must not turn for it.
+EM_JS(void, WebWatchMovement, (), {
+    if (Module.qvMovement)
+        return;
+    Module.qvMovement = {x : 0, y : 0};
+    document.addEventListener(
+        'mousemove',
+        function(event) {
+            var canvas = Module.canvas;
+            var box = canvas.getBoundingClientRect();
+            Module.qvMovement.x += event.movementX * (box.width > 0 ? canvas.width / box.width : 1);
+            Module.qvMovement.y +=
+                event.movementY * (box.height > 0 ? canvas.height / box.height : 1);
+        },
+        true);
+});
+
+// The whole pixels moved since the last call; the rest stays for the next.
+EM_JS(void, WebTakeMovement, (int *dx, int *dy), {
+    var moved = Module.qvMovement;
+    var x = moved.x < 0 ? Math.ceil(moved.x) : Math.floor(moved.x);
+    var y = moved.y < 0 ? Math.ceil(moved.y) : Math.floor(moved.y);
+    moved.x -= x;
+    moved.y -= y;
+    HEAP32[dx >> 2] = x;
+    HEAP32[dy >> 2] = y;
+});
+
 EM_JS(void, WebFrameShown, (), {
     if (Module.qvFrame)
         Module.qvFrame();
@@ -50,6 +81,7 @@ bool HostNextEvent(HostEvent *event)
 {
     if (!HostVideoStarted())
         return false;
+    WebWatchMovement();
     if (!g_polling) {
         if (g_swapped || g_idlePoll) {
             if (g_swapped) {
@@ -65,6 +97,8 @@ bool HostNextEvent(HostEvent *event)
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (HostTranslateEvent(e, event)) {
+            if (event->kind == HostEventKind::Motion)
+                WebTakeMovement(&event->dx, &event->dy);
             ++g_polledEvents;
             return true;
         }

@@ -214,6 +214,10 @@ describe('Quorvane page', () => {
       await waitFrames(page, 2);
       return sphereMiddle(page, await canvasShot(page));
     };
+    // F4 (the test before) made the camera afresh, and moving the canvas under the pointer is
+    // no motion of the mouse.
+    const fresh = await sphereMiddle(page, await canvasShot(page));
+    assert.ok(Math.abs(fresh - 400) < 4, `the camera looks at the sphere after F4: ${fresh}`);
     const middle = await reset();
     assert.ok(Math.abs(middle - 400) < 4, `the camera looks at the sphere: ${middle}`);
     const box = await page.evaluate(() => {
