@@ -37,21 +37,31 @@ EM_ASYNC_JS(void, WebYield, (int animationFrame), {
 // How far the mouse itself moved, from the browser's movementX/Y, in canvas pixels. SDL's motion
 // outside pointer lock is the change of the pointer's place on the canvas, which also changes
 // when the canvas moves or is scaled under a still pointer (full screen and back): that is no
-// motion of the mouse, and the view must not turn for it.
+// motion of the mouse, and the view must not turn for it. Nor for the first movement after the
+// pointer lock or full screen changed, which Chromium gives as the jump of the pointer between
+// its locked and its free place.
 EM_JS(void, WebWatchMovement, (), {
     if (Module.qvMovement)
         return;
-    Module.qvMovement = {x : 0, y : 0};
-    document.addEventListener(
-        'mousemove',
-        function(event) {
-            var canvas = Module.canvas;
-            var box = canvas.getBoundingClientRect();
-            Module.qvMovement.x += event.movementX * (box.width > 0 ? canvas.width / box.width : 1);
-            Module.qvMovement.y +=
-                event.movementY * (box.height > 0 ? canvas.height / box.height : 1);
-        },
-        true);
+    var moved = Module.qvMovement = {x : 0, y : 0, skip : false};
+    var skipNext = function()
+    {
+        moved.skip = true;
+    };
+    document.addEventListener('pointerlockchange', skipNext, true);
+    document.addEventListener('fullscreenchange', skipNext, true);
+    var onMove = function(event)
+    {
+        if (moved.skip) {
+            moved.skip = false;
+            return;
+        }
+        var canvas = Module.canvas;
+        var box = canvas.getBoundingClientRect();
+        moved.x += event.movementX * (box.width > 0 ? canvas.width / box.width : 1);
+        moved.y += event.movementY * (box.height > 0 ? canvas.height / box.height : 1);
+    };
+    document.addEventListener('mousemove', onMove, true);
 });
 
 // The whole pixels moved since the last call; the rest stays for the next.

@@ -233,6 +233,19 @@ describe('Quorvane page', () => {
     assert.ok(Math.abs(turned - middle) > 40, `the sphere moved across: ${middle} -> ${turned}`);
     const back = await reset();
     assert.ok(Math.abs(back - middle) < 4, `back in the middle: ${middle} -> ${back}`);
+    // Full screen and back with the pointer locked: the lock's changes are no motion either.
+    await page.mouse.move(box.x + 250, box.y, { steps: 10 });
+    for (const wanted of ['canvas', null]) {
+      await page.keyboard.down('F4');
+      await new Promise((resume) => setTimeout(resume, 300));
+      await page.keyboard.up('F4');
+      await page.waitForFunction(
+        (id) => (document.fullscreenElement ? document.fullscreenElement.id : null) === id,
+        { timeout: 20000 }, wanted);
+      await waitFrames(page, 3);
+    }
+    const afresh = await sphereMiddle(page, await canvasShot(page));
+    assert.ok(Math.abs(afresh - 400) < 4, `the new camera looks at the sphere: ${afresh}`);
   });
 
   it('downloads a 24-bit BMP of the display with the sphere where the canvas is, for F12', async () => {
