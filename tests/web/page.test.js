@@ -164,7 +164,8 @@ describe('Quorvane page', () => {
       [800, 600]);
     plain = await measure(page, await canvasShot(page));
     const { sphere, corner } = plain;
-    assert.ok(sphere.red > 80 && sphere.red > sphere.green + 20 && sphere.green > sphere.blue,
+    // Mars turns: its dark lands pass through the middle too, so the bounds leave room.
+    assert.ok(sphere.red > 60 && sphere.red > sphere.green + 15 && sphere.red > sphere.blue + 15,
       `the sphere's middle is Mars-red: ${JSON.stringify(sphere)}`);
     assert.ok(corner.red + corner.green + corner.blue < 15, `the corner is black: ${JSON.stringify(corner)}`);
   });
@@ -203,7 +204,7 @@ describe('Quorvane page', () => {
         [800, 600], 'the canvas keeps the settings size; the browser scales it');
     }
     const { sphere } = await measure(page, await canvasShot(page));
-    assert.ok(sphere.red > 80 && sphere.red > sphere.green + 20, JSON.stringify(sphere));
+    assert.ok(sphere.red > 60 && sphere.red > sphere.green + 15, JSON.stringify(sphere));
   });
 
   it('locks the pointer at a click and turns the view with the mouse; R puts it back', async () => {
@@ -237,11 +238,10 @@ describe('Quorvane page', () => {
     await page.mouse.move(box.x + 250, box.y, { steps: 10 });
     for (const wanted of ['canvas', null]) {
       await page.keyboard.down('F4');
-      await new Promise((resume) => setTimeout(resume, 300));
-      await page.keyboard.up('F4');
       await page.waitForFunction(
         (id) => (document.fullscreenElement ? document.fullscreenElement.id : null) === id,
         { timeout: 20000 }, wanted);
+      await page.keyboard.up('F4');
       await waitFrames(page, 3);
     }
     const afresh = await sphereMiddle(page, await canvasShot(page));
@@ -273,9 +273,18 @@ describe('Quorvane page', () => {
       return [Math.round(window.screenX + r.left + r.width / 2),
         Math.round(window.screenY + bars + r.top + r.height / 2)];
     });
-    const at = bytes.readUInt32LE(10) + (bytes.readInt32LE(22) > 0 ? height - 1 - y : y) * rowBytes + x * 3;
-    const [blue, green, red] = [bytes[at], bytes[at + 1], bytes[at + 2]];
-    assert.ok(red > 60 && red > blue + 20, `the sphere in the BMP: ${[red, green, blue]}`);
+    // The mean of 60 x 60 pixels there: one pixel may be one of Mars's dark lands.
+    let red = 0, green = 0, blue = 0;
+    for (let dy = -30; dy < 30; ++dy) {
+      const row = bytes.readInt32LE(22) > 0 ? height - 1 - (y + dy) : y + dy;
+      for (let dx = -30; dx < 30; ++dx) {
+        const at = bytes.readUInt32LE(10) + row * rowBytes + (x + dx) * 3;
+        blue += bytes[at] / 3600;
+        green += bytes[at + 1] / 3600;
+        red += bytes[at + 2] / 3600;
+      }
+    }
+    assert.ok(red > 60 && red > blue + 15, `the sphere in the BMP: ${[red, green, blue]}`);
   });
 
   it('ends the program on Escape and says so', async () => {
