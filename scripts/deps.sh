@@ -39,6 +39,11 @@ QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libw
 # finds a message box's process.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
     "${QV_WAYLAND_PACKAGES[@]}")
+# The web page: emscripten and what building the wasm libraries from Debian's source packages
+# needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces),
+# and the browser its test runs in.
+QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2)
+QV_BROWSER_PACKAGES=(chromium)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
 # the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
 QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)

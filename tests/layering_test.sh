@@ -33,6 +33,9 @@ display/display.cpp|#include "platform/win32/win_internal.h"
 display/display.cpp|#include "platform/host/host.h"
 platform/win32/win_queue.cpp|#include <SDL.h>
 platform/d3d8/gl_text.cpp|#include <X11/Xlib.h>
+platform/d3d8/gl_device_present.cpp|#include <emscripten.h>
+platform/host/host_video.cpp|#include <emscripten/html5.h>
+platform/win32/win_queue.cpp|#include <GLES3/gl3.h>
 platform/d3dx/font_face.cpp|#include <epoxy/gl.h>
 platform/host/host_video.cpp|#include <jpeglib.h>
 platform/d3d8/gl_texture.cpp|#include <fontconfig/fontconfig.h>

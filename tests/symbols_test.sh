@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The libraries' own calls, as the linker sees them: only the host's objects leave SDL and Xlib
 # symbols undefined, only the device's OpenGL (epoxy), only D3DX's FreeType, fontconfig and
-# libjpeg. Each argument is PART=ARCHIVE, PART one of host, d3d8, d3dx or any other name.
+# libjpeg. Each argument is PART=ARCHIVE, PART one of host, d3d8, d3dx or any other name. NM names
+# the nm to read them with (emnm for the web build's wasm archives).
 #   tests/symbols_test.sh win32=libquorvane_win32.a d3d8=libquorvane_d3d8.a ...
 set -u
 export LC_ALL=C
@@ -10,8 +11,8 @@ failures=0
 for pair in "$@"; do
     part=${pair%%=*}
     archive=${pair#*=}
-    if ! undefined=$(nm -u "$archive"); then
-        echo "nm cannot read $archive"
+    if ! undefined=$("${NM:-nm}" -u "$archive"); then
+        echo "${NM:-nm} cannot read $archive"
         failures=$((failures + 1))
         continue
     fi

@@ -1,6 +1,6 @@
 // The cursor display counter and the virtual cursor that mouse look reads while it is hidden.
-#include "host_internal.h"
 #include "platform/host/host.h"
+#include "platform/host/host_internal.h"
 #include "platform/win32/win_host.h"
 #include "win32_recorder.h"
 

@@ -1,6 +1,6 @@
 // The message queue, SDL's events as messages, and the default window procedure.
-#include "host_internal.h"
 #include "platform/host/host.h"
+#include "platform/host/host_internal.h"
 #include "platform/win32/win_host.h"
 #include "win32_recorder.h"
 

@@ -1,6 +1,6 @@
 // Window classes, window creation, placement, style changes and the messages they send.
-#include "host_internal.h"
 #include "platform/host/host.h"
+#include "platform/host/host_internal.h"
 #include "platform/win32/win_host.h"
 #include "win32_recorder.h"
 #include "win_internal.h"

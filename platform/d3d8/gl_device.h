@@ -6,6 +6,7 @@
 // are spread over the gl_device_*.cpp files by concern (life, states, drawing, presentation).
 #pragma once
 
+#include "gl_es_draw.h"
 #include "gl_framebuffers.h"
 #include "gl_front_buffer.h"
 #include "gl_pipeline.h"
@@ -14,7 +15,7 @@
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <memory>
 #include <set>
@@ -128,6 +129,7 @@ class GlDevice final : public IDirect3DDevice8 {
     GlFramebuffers m_buffers;
     GlPipeline m_pipeline;
     GlPresentPass m_present;
+    GlEsDraw m_esDraw; // ES only
     GlFrontBuffer m_front{*this};
     std::unique_ptr<GlTextRenderer> m_text;
     std::set<GlDeviceChild *> m_children;

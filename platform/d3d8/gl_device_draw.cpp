@@ -82,7 +82,7 @@ void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        glClearDepth(z);
+        GlClearDepthTo(z);
         glDepthMask(GL_TRUE); // Clear ignores ZWRITEENABLE
         m_pipeline.ForgetDepthMask();
         mask |= GL_DEPTH_BUFFER_BIT;
@@ -189,7 +189,10 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     const GLint first = static_cast<GLint>(startVertex);
     const GLsizei count = static_cast<GLsizei>(vertices);
     m_front.Drew(m_pipeline, m_stream->Name(), m_streamStride, texture, mode, first, count);
-    glDrawArrays(mode, first, count);
+    if (kGlEs && GlEsDraw::Needed(m_pipeline.Current(), mode))
+        m_esDraw.Draw(m_pipeline.Current(), m_stream->Data(), m_streamStride, mode, first, count);
+    else
+        glDrawArrays(mode, first, count);
     return D3D_OK;
 }
 

@@ -26,7 +26,7 @@ const GlDevice *g_frontReaderOwner = nullptr;
 // The sample counts the driver lists for a renderbuffer format, when it can say.
 bool GlFormatOffersSamples(GLenum format, int samples)
 {
-    if (epoxy_gl_version() < 42 && !epoxy_has_gl_extension("GL_ARB_internalformat_query"))
+    if (!GlHasInternalformatQuery())
         return true;
     GLint count = 0;
     glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
@@ -107,7 +107,7 @@ HRESULT GlDevice::Start()
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
                                                          "context on the window: ") +
                                                  HostError());
-    if (epoxy_gl_version() < 33)
+    if (GlContextOlderThan33())
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the OpenGL context is older than 3.3");
 
     GLint renderbufferSize = 0;
@@ -152,7 +152,7 @@ HRESULT GlDevice::Start()
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
     glViewport(0, 0, m_buffers.Width(), m_buffers.Height());
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes a triangle's first vertex
+    GlFirstVertexConvention(); // flat shading takes a triangle's first vertex
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -179,7 +179,7 @@ HRESULT GlDevice::Start()
     if (m_front.IntoWindow()) {
         // As the images are: black, and the depth buffer at its far end.
         glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
+        GlClearDepthTo(1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
@@ -204,6 +204,7 @@ GlDevice::~GlDevice()
             m_text->Destroy(true);
         m_present.Destroy();
         m_pipeline.Destroy(true);
+        m_esDraw.Destroy();
         m_buffers.Destroy();
         HostParkGlContext(m_context);
     }

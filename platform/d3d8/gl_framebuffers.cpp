@@ -1,5 +1,7 @@
 #include "gl_framebuffers.h"
 
+#include <utility>
+
 namespace {
 
 // Storage without glTexStorage2D, which a 3.3 context need not have. In the window's order the
@@ -38,7 +40,9 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     m_height = height;
     m_samples = formats.samples;
     // A multisampled frame resolves only into an image of exactly its own sized format.
-    m_windowOrder = m_samples == 0 && (formats.color == GL_RGB8 || formats.color == GL_RGBA8);
+    // ES has no B, G, R, A images.
+    m_windowOrder =
+        !kGlEs && m_samples == 0 && (formats.color == GL_RGB8 || formats.color == GL_RGBA8);
     m_formats = formats;
     m_back = 0;
     // Formats, not sizes, decide whether the driver can render to the pair: the check is made on
@@ -147,7 +151,7 @@ void GlFramebuffers::Prepare() const
     glDisable(GL_SCISSOR_TEST);
     // The front buffer is black until the first Present.
     glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
+    GlClearDepthTo(1.0f);
     for (GLuint fbo : m_imageFbo) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glClear(GL_COLOR_BUFFER_BIT | (m_depth && !m_msFbo ? GL_DEPTH_BUFFER_BIT : 0));
@@ -237,6 +241,13 @@ std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glReadBuffer(fbo == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (kGlEs && order == GL_BGRA) {
+        // ES reads R, G, B, A bytes only.
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            std::swap(pixels[i], pixels[i + 2]);
+        return pixels;
+    }
     glReadPixels(0, 0, width, height, order, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }

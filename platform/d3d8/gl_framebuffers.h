@@ -9,7 +9,7 @@
 // own size is a plain memory copy for Mesa's software renderer, not a drawing pass.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <cstdint>
 #include <string>

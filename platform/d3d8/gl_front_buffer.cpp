@@ -97,8 +97,9 @@ bool GlFrontBuffer::WindowMatchesFormats()
     const D3DFORMAT color = m_device.m_setup.parameters.BackBufferFormat;
     // An image of these formats and the window's buffers give the same pixels for the same draws
     // when the window's buffers have the same bits; 16-bit colour, an alpha channel to keep and
-    // multisampling need the image.
-    if (f.samples != 0 || (color != D3DFMT_X8R8G8B8 && color != D3DFMT_R8G8B8) ||
+    // multisampling need the image, and so does WebGL, whose canvas is blank again once the page
+    // has shown it.
+    if (kGlEs || f.samples != 0 || (color != D3DFMT_X8R8G8B8 && color != D3DFMT_R8G8B8) ||
         (f.depth != GL_DEPTH_COMPONENT16 && f.depth != GL_DEPTH_COMPONENT24 &&
          f.depth != GL_DEPTH24_STENCIL8))
         return false;

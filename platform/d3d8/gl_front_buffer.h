@@ -15,7 +15,7 @@
 #include "gl_pipeline.h"
 #include "platform/d3d8/gl_d3dx.h"
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <cstddef>
 #include <utility>

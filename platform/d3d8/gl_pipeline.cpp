@@ -13,7 +13,7 @@ namespace {
 // Positions and normals go through Direct3D's row-vector matrices: their memory is already
 // column-major for GL's column vectors, so `m * v` here is Direct3D's `v * M`. Lighting runs in
 // camera space; the colour is clamped per vertex as the fixed-function pipeline does.
-const char *const kVertexSource = R"(#version 330 core
+const char *const kVertexSource = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_texCoord;
@@ -44,6 +44,8 @@ void main()
     vec4 p = u_wvp * vec4(a_position, 1.0);
     // Direct3D's clip depth runs 0..w, GL's -w..w; y is negated for images stored top row first.
     gl_Position = vec4(p.x, u_yScale * p.y, 2.0 * p.z - p.w, p.w);
+    // Points are one pixel, as Direct3D's; GL ES leaves their size to the shader.
+    gl_PointSize = 1.0;
 }
 )";
 
@@ -97,9 +99,8 @@ std::string GlFragmentSource(unsigned key)
         result = std::string("vec4(") + arg2 + ".rgb, diffuse.a * texel.a)";
     else if ((key & kStageOp) == 3)
         result = std::string("vec4(") + arg1 + ".rgb * " + arg2 + ".rgb, diffuse.a * texel.a)";
-    return std::string("#version 330 core\n#define DIFFUSE ") +
-           (key & kStageFlat ? "v_flatColor" : "v_color") + "\n#define RESULT " + result + "\n" +
-           kFragmentBody;
+    return std::string("#define DIFFUSE ") + (key & kStageFlat ? "v_flatColor" : "v_color") +
+           "\n#define RESULT " + result + "\n" + kFragmentBody;
 }
 
 GLenum GlCompareFunc(D3DCMPFUNC func)
@@ -481,7 +482,7 @@ bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string 
         m_have.depthWrite = m_state.raster.depthWrite;
     }
     if (m_have.fillMode != static_cast<int>(m_state.raster.fillMode)) {
-        glPolygonMode(GL_FRONT_AND_BACK, m_state.raster.fillMode);
+        GlSetPolygonMode(m_state.raster.fillMode);
         m_have.fillMode = static_cast<int>(m_state.raster.fillMode);
     }
     if (m_have.cullMode != static_cast<int>(m_state.raster.cullMode)) {

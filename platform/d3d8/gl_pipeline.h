@@ -6,7 +6,7 @@
 
 #include "platform/d3d8.h"
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <map>
 #include <string>

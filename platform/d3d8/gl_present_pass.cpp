@@ -6,7 +6,7 @@ namespace {
 
 // One triangle that covers the viewport, with image coordinates 0..1 across it; the image's rows
 // run top first, the window's bottom first.
-const char *const kPresentVertex = R"(#version 330 core
+const char *const kPresentVertex = R"(
 out vec2 v_uv;
 void main()
 {
@@ -16,7 +16,7 @@ void main()
 }
 )";
 
-const char *const kPresentFragment = R"(#version 330 core
+const char *const kPresentFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_image;
 out vec4 o_color;
@@ -76,7 +76,7 @@ void GlPresentPass::Draw(GLuint image, bool filtered, int x0, int y0, int x1, in
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    GlSetPolygonMode(GL_FILL);
     glViewport(x0, y0, x1 - x0, y1 - y0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }

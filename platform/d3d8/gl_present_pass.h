@@ -4,7 +4,7 @@
 // milliseconds of shader building at its first use, at start-up and after every F4.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <string>
 

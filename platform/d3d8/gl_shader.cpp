@@ -4,10 +4,12 @@ namespace {
 
 bool g_compiled = false; // a program was built since the compiler was last released
 
+// The sources are written without their version line, which differs between GL and GL ES.
 GLuint GlCompile(GLenum kind, const char *source, std::string *why)
 {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char *parts[2] = {GlShaderVersion(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -1,7 +1,7 @@
 // Compiling and linking the device's small GLSL programs.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <string>
 

@@ -14,7 +14,7 @@ namespace {
 const std::size_t kStreamBytes = 256 * 1024;
 const std::size_t kVertexBytes = 4 * sizeof(float);
 
-const char *const kTextVertex = R"(#version 330 core
+const char *const kTextVertex = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_texCoord;
 out vec2 v_texCoord;
@@ -25,7 +25,7 @@ void main()
 }
 )";
 
-const char *const kTextFragment = R"(#version 330 core
+const char *const kTextFragment = R"(
 in vec2 v_texCoord;
 uniform sampler2D u_atlas;
 uniform vec4 u_color;
@@ -170,9 +170,13 @@ GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboSize), nullptr, GL_STREAM_DRAW);
         m_vboUsed = 0;
     }
-    void *to = glMapBufferRange(
-        GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboUsed), static_cast<GLsizeiptr>(bytes),
-        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    // WebGL maps no buffers (emscripten's stand-in takes only whole-buffer maps, with a console
+    // error for others): there the data goes by glBufferSubData.
+    void *to = kGlEs ? nullptr
+                     : glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboUsed),
+                                        static_cast<GLsizeiptr>(bytes),
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                            GL_MAP_INVALIDATE_RANGE_BIT);
     const GLint first = static_cast<GLint>(m_vboUsed / kVertexBytes);
     if (to) {
         std::memcpy(to, vertices.data(), bytes);
@@ -227,7 +231,7 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     glBindSampler(0, 0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    GlSetPolygonMode(GL_FILL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);

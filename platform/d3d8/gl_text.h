@@ -4,7 +4,7 @@
 
 #include "platform/d3d8/gl_d3dx.h"
 
-#include <epoxy/gl.h>
+#include "gl_api.h"
 
 #include <map>
 #include <vector>

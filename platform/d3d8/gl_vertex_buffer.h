@@ -20,6 +20,7 @@ class GlVertexBuffer final : public IDirect3DVertexBuffer8, public GlDeviceChild
     bool Locked() const { return m_locked; }
     UINT Length() const { return static_cast<UINT>(m_shadow.size()); }
     GLuint Name() const { return m_name; }
+    const BYTE *Data() const { return m_shadow.data(); } // what was last unlocked
 
   private:
     GlVertexBuffer(GlDevice *device) : m_device(device) {}

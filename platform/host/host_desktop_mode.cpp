@@ -5,7 +5,7 @@
 // the CRTC that shows the window's display; the handler then writes the XRandR requests that
 // give them back on that connection and reads the answers, with nothing but write, read and
 // poll. Xlib and libXrandr are reached through the copies SDL has already loaded.
-#include "host_internal.h"
+#include "platform/host/host_internal.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

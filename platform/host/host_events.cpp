@@ -1,6 +1,6 @@
-// SDL's events in the window part's terms.
-#include "host_internal.h"
+// SDL's events in the window part's terms; shared with the web host, which polls them its own way.
 #include "platform/host/host.h"
+#include "platform/host/host_internal.h"
 
 namespace {
 
@@ -67,7 +67,9 @@ bool WindowEvent(const SDL_WindowEvent &e, HostEvent *event)
     return event->window != nullptr;
 }
 
-bool Translate(const SDL_Event &e, HostEvent *event)
+} // namespace
+
+bool HostTranslateEvent(const SDL_Event &e, HostEvent *event)
 {
     *event = HostEvent{};
     switch (e.type) {
@@ -118,34 +120,6 @@ bool Translate(const SDL_Event &e, HostEvent *event)
     case SDL_QUIT:
         event->kind = HostEventKind::Quit;
         event->windowless = true;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool HostNextEvent(HostEvent *event)
-{
-    if (HostTakeQuitRequest()) {
-        *event = HostEvent{};
-        event->kind = HostEventKind::Quit;
-        event->windowless = true;
-        return true;
-    }
-    if (!HostVideoStarted())
-        return false;
-    if (HostTakeQueued(event))
-        return true;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (!Translate(e, event))
-            continue;
-        if (event->kind == HostEventKind::FocusLost) {
-            HostQueueReleases(event->window);
-            HostQueueEvent(*event);
-            HostTakeQueued(event);
-        }
         return true;
     }
     return false;

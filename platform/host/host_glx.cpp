@@ -6,7 +6,7 @@
 // configuration gives the window exactly those buffers. GLX is reached through the copy of the GL
 // library that SDL has loaded, so the program does not link it; where SDL does not use GLX (EGL,
 // Wayland, the offscreen driver), SDL makes the context.
-#include "host_internal.h"
+#include "platform/host/host_internal.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

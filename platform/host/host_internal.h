@@ -21,6 +21,10 @@ struct HostWindow {
 SDL_Window *HostSdlWindow(HostWindow *window);  // none for none
 HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 
+// An SDL event in the window part's terms; false for one the window part does not hear of.
+struct HostEvent;
+bool HostTranslateEvent(const SDL_Event &e, HostEvent *event);
+
 // The virtual-key code for an SDL key (keycode first, the US-layout scancode where the layout's
 // keycode has none), or 0.
 int HostVirtualKey(int keycode, int scancode);

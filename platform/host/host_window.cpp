@@ -1,6 +1,6 @@
 // Windows, message boxes, the cursor, the screen saver and the clocks, on SDL.
-#include "host_internal.h"
 #include "platform/host/host.h"
+#include "platform/host/host_internal.h"
 
 #include <algorithm>
 #include <cstring>

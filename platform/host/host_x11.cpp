@@ -2,7 +2,7 @@
 // or a test expects. Without a window manager SDL's full screen moves nothing, so the host then
 // places the X window itself. Xlib is reached through the copy SDL has already loaded, so the
 // program does not link it.
-#include "host_internal.h"
+#include "platform/host/host_internal.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,0 +1,44 @@
+#include "gl_api.h"
+
+void GlClearDepthTo(float depth)
+{
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(depth);
+#else
+    glClearDepth(depth);
+#endif
+}
+
+void GlSetPolygonMode(GLenum mode)
+{
+#ifdef __EMSCRIPTEN__
+    (void)mode;
+#else
+    glPolygonMode(GL_FRONT_AND_BACK, mode);
+#endif
+}
+
+void GlFirstVertexConvention()
+{
+#ifndef __EMSCRIPTEN__
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+#endif
+}
+
+bool GlContextOlderThan33()
+{
+#ifdef __EMSCRIPTEN__
+    return false; // WebGL 2 is ES 3.0, which has all the device asks of 3.3
+#else
+    return epoxy_gl_version() < 33;
+#endif
+}
+
+bool GlHasInternalformatQuery()
+{
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query");
+#endif
+}

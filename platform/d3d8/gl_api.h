@@ -1,0 +1,38 @@
+// The GL the device is written against: OpenGL 3.3 core through epoxy on the desktop, OpenGL ES
+// 3.0 (WebGL 2) in a browser page. Both share the device's code; where ES lacks something the
+// desktop path uses, the device asks kGlEs and takes its own way (see gl_es_draw.h), and the few
+// names ES does not define are given their desktop values here so both paths compile.
+#pragma once
+
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+
+constexpr bool kGlEs = true;
+
+// Desktop-only names, never passed to ES: the ES path draws fill modes itself, reads pixels as
+// RGBA, and has no 32-bit integer depth format.
+#define GL_POINT 0x1B00
+#define GL_LINE 0x1B01
+#define GL_FILL 0x1B02
+#define GL_BGRA 0x80E1
+#define GL_BACK_LEFT 0x0402
+#define GL_DEPTH_COMPONENT32 0x81A7
+#define GL_FIRST_VERTEX_CONVENTION 0x8E4D
+#else
+#include <epoxy/gl.h>
+
+constexpr bool kGlEs = false;
+#endif
+
+// The GLSL version line of the device's shaders.
+inline const char *GlShaderVersion()
+{
+    return kGlEs ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+}
+
+// Calls ES names differently or lacks.
+void GlClearDepthTo(float depth);
+void GlSetPolygonMode(GLenum mode); // desktop only: ES draws lines and points itself
+void GlFirstVertexConvention();     // desktop only: ES orders its flat triangles instead
+bool GlContextOlderThan33();
+bool GlHasInternalformatQuery();

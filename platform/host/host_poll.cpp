@@ -1,0 +1,29 @@
+// Events as they come: the desktop's loop never waits for them.
+#include "platform/host/host.h"
+#include "platform/host/host_internal.h"
+
+bool HostNextEvent(HostEvent *event)
+{
+    if (HostTakeQuitRequest()) {
+        *event = HostEvent{};
+        event->kind = HostEventKind::Quit;
+        event->windowless = true;
+        return true;
+    }
+    if (!HostVideoStarted())
+        return false;
+    if (HostTakeQueued(event))
+        return true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (!HostTranslateEvent(e, event))
+            continue;
+        if (event->kind == HostEventKind::FocusLost) {
+            HostQueueReleases(event->window);
+            HostQueueEvent(*event);
+            HostTakeQueued(event);
+        }
+        return true;
+    }
+    return false;
+}
