@@ -166,7 +166,7 @@ void GlFramebuffers::Prepare() const
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     glClearColor(color[0], color[1], color[2], color[3]);
-    glClearDepth(depth);
+    GlClearDepthTo(depth);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
 }

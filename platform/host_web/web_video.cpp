@@ -78,12 +78,16 @@ void HostShutdown()
     g_problem.clear();
 }
 
-HostGlContext *HostTakeGlContext(HostWindow *window)
+// The canvas has one set of buffers, chosen when video starts: the buffers asked for do not
+// change the context a page gets.
+HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &, bool *parked)
 {
     SDL_Window *sdl = HostSdlWindow(window);
+    *parked = false;
     if (g_parked && SDL_GL_MakeCurrent(sdl, g_parked) == 0) {
         SDL_GLContext context = g_parked;
         g_parked = nullptr;
+        *parked = true;
         return Host(context);
     }
     return Host(SDL_GL_CreateContext(sdl));
