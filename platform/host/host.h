@@ -24,7 +24,7 @@ void HostShutdown();
 const char *HostError();
 
 // Windows. A window is the client area; frames are the window part's arithmetic.
-struct HostWindowSpec {
+struct HostWindowRequest {
     const char *title;
     const char *className; // the X11 WM_CLASS
     bool placed;           // false: wherever the window system likes
@@ -34,7 +34,7 @@ struct HostWindowSpec {
     bool bordered;
 };
 // A hidden window for OpenGL, or null (HostError() says why).
-HostWindow *HostCreateWindow(const HostWindowSpec &spec);
+HostWindow *HostCreateWindow(const HostWindowRequest &request);
 void HostDestroyWindow(HostWindow *window);
 void HostSetWindowShown(HostWindow *window, bool shown);
 void HostSetWindowBordered(HostWindow *window, bool bordered);

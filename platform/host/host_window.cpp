@@ -87,24 +87,24 @@ HostWindow *HostWindowWithId(std::uint32_t id)
     return nullptr;
 }
 
-HostWindow *HostCreateWindow(const HostWindowSpec &spec)
+HostWindow *HostCreateWindow(const HostWindowRequest &request)
 {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
-    if (spec.resizable)
+    if (request.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    if (!spec.bordered)
+    if (!request.bordered)
         flags |= SDL_WINDOW_BORDERLESS;
-    const int left = spec.placed ? spec.left : int(SDL_WINDOWPOS_UNDEFINED);
-    const int top = spec.placed ? spec.top : int(SDL_WINDOWPOS_UNDEFINED);
-    SDL_Window *sdl =
-        SDL_CreateWindow(spec.title ? spec.title : "", left, top, spec.width, spec.height, flags);
+    const int left = request.placed ? request.left : int(SDL_WINDOWPOS_UNDEFINED);
+    const int top = request.placed ? request.top : int(SDL_WINDOWPOS_UNDEFINED);
+    SDL_Window *sdl = SDL_CreateWindow(request.title ? request.title : "", left, top, request.width,
+                                       request.height, flags);
     if (!sdl)
         return nullptr;
-    HostNameWindowClass(sdl, spec.className ? spec.className : "");
+    HostNameWindowClass(sdl, request.className ? request.className : "");
     HostWindow *window = new HostWindow{sdl, SDL_GetWindowID(sdl)};
-    if (spec.placed) {
-        window->m_askedLeft = spec.left;
-        window->m_askedTop = spec.top;
+    if (request.placed) {
+        window->m_askedLeft = request.left;
+        window->m_askedTop = request.top;
     }
     Windows().push_back(window);
     return window;

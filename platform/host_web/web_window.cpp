@@ -31,7 +31,7 @@ HostWindow *HostWindowWithId(std::uint32_t id)
     return g_window && g_window->m_id == id ? g_window : nullptr;
 }
 
-HostWindow *HostCreateWindow(const HostWindowSpec &spec)
+HostWindow *HostCreateWindow(const HostWindowRequest &request)
 {
     if (g_window) {
         SDL_SetError("a page has one canvas, and it is taken");
@@ -39,8 +39,8 @@ HostWindow *HostCreateWindow(const HostWindowSpec &spec)
     }
     // Not resizable for SDL: a resizable window's canvas would follow the page's layout.
     SDL_Window *sdl =
-        SDL_CreateWindow(spec.title ? spec.title : "", SDL_WINDOWPOS_UNDEFINED,
-                         SDL_WINDOWPOS_UNDEFINED, spec.width, spec.height, SDL_WINDOW_OPENGL);
+        SDL_CreateWindow(request.title ? request.title : "", SDL_WINDOWPOS_UNDEFINED,
+                         SDL_WINDOWPOS_UNDEFINED, request.width, request.height, SDL_WINDOW_OPENGL);
     if (!sdl)
         return nullptr;
     g_window = new HostWindow{sdl, SDL_GetWindowID(sdl)};

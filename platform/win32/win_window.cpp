@@ -90,17 +90,17 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                                              : std::max(1, width - frame.left - frame.right);
     int clientHeight = width == CW_USEDEFAULT ? kDefaultClientHeight
                                               : std::max(1, height - frame.top - frame.bottom);
-    HostWindowSpec spec{};
-    spec.title = windowName;
-    spec.className = windowClass->m_name.c_str();
-    spec.placed = x != CW_USEDEFAULT;
-    spec.left = spec.placed ? x + frame.left : 0;
-    spec.top = spec.placed ? y + frame.top : 0;
-    spec.width = clientWidth;
-    spec.height = clientHeight;
-    spec.resizable = (style & WS_THICKFRAME) != 0;
-    spec.bordered = WinHasBorder(style);
-    HostWindow *host = HostCreateWindow(spec);
+    HostWindowRequest request{};
+    request.title = windowName;
+    request.className = windowClass->m_name.c_str();
+    request.placed = x != CW_USEDEFAULT;
+    request.left = request.placed ? x + frame.left : 0;
+    request.top = request.placed ? y + frame.top : 0;
+    request.width = clientWidth;
+    request.height = clientHeight;
+    request.resizable = (style & WS_THICKFRAME) != 0;
+    request.bordered = WinHasBorder(style);
+    HostWindow *host = HostCreateWindow(request);
     if (!host) {
         std::fprintf(stderr, "quorvane: CreateWindowExA: %s\n", HostError());
         return nullptr;
