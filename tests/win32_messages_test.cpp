@@ -10,11 +10,12 @@
 
 namespace {
 
+// A null window pushes the key for no window, as SDL reports one while no window has the keyboard.
 void PushKey(HWND w, bool down, SDL_Keycode sym, SDL_Scancode code, Uint16 mod, bool repeat)
 {
     SDL_Event e = {};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
+    e.key.windowID = w ? SDL_GetWindowID(HostSdlWindow(WinHostWindow(w))) : 0;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = sym;
@@ -225,12 +226,7 @@ TEST_F(WindowTest, KeysHeldAsTheWindowIsDestroyedComeUpBeforeItGoes)
     // marked as repeats), then for the next window once it has the keyboard. A new press there
     // counts as ever.
     Log().clear();
-    SDL_Event e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_F4;
-    e.key.keysym.scancode = SDL_SCANCODE_F4;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    PushKey(nullptr, true, SDLK_F4, SDL_SCANCODE_F4, 0, false);
     PushKey(next, true, SDLK_F4, SDL_SCANCODE_F4, 0, true);
     EXPECT_TRUE(Pump().empty());
     PushKey(next, true, SDLK_F4, SDL_SCANCODE_F4, 0, false);
@@ -246,12 +242,7 @@ TEST_F(WindowTest, AKeyPressedForNoWindowGoesToTheFocus)
     ShowWindow(w, SW_SHOW);
     Pump();
     Log().clear();
-    SDL_Event e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_F4;
-    e.key.keysym.scancode = SDL_SCANCODE_F4;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    PushKey(nullptr, true, SDLK_F4, SDL_SCANCODE_F4, 0, false);
     EXPECT_EQ(Pump(), (std::vector<Received>{{w, WM_KEYDOWN, VK_F4, Bits(false, false, false)}}));
 }
 

@@ -10,16 +10,6 @@ e2e_begin "$@"
 # would otherwise ignore from the start.
 set -m
 
-# ended SECONDS: waits for the program to end and sets rc to its exit status, here in this
-# shell (under job control a command substitution's wait cannot reap the program).
-ended() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$E2E_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-    kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end on $2"
-    rc=0
-    wait "$E2E_PID" 2>/dev/null || rc=$?
-    E2E_PID=
-}
 
 # box_signal TITLE SIGNAL STATUS: with the box TITLE open, the signal ends the program with
 # STATUS and takes the box and its process along.
@@ -28,8 +18,8 @@ box_signal() {
     e2e_wait_titled "$title" >/dev/null || e2e_fail "no message box \"$title\""
     box=$(pgrep -P "$E2E_PID") || e2e_fail "the message box has no process of its own"
     kill -s "$signal" "$E2E_PID"
-    ended 5 "SIG$signal at the box \"$title\""
-    [ "$rc" = "$status" ] || e2e_fail "SIG$signal at the box \"$title\" ended with $rc"
+    e2e_reap 5 "SIG$signal at the box \"$title\""
+    [ "$E2E_RC" = "$status" ] || e2e_fail "SIG$signal at the box \"$title\" ended with $E2E_RC"
     e2e_until 5 eval '! kill -0 '"$box"' 2>/dev/null' ||
         e2e_fail "the box's process $box stays after SIG$signal"
     ! e2e_wait_titled "$title" 1 >/dev/null || e2e_fail "the box stays after SIG$signal"

@@ -25,16 +25,6 @@ mode() {
         END {print s, c}'
 }
 at() { [ "$(mode)" = "$1" ]; }
-# ended SECONDS: waits for the program to end and sets rc to its exit status, here in this
-# shell (under job control a command substitution's wait cannot reap the program).
-ended() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$E2E_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-    kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end"
-    rc=0
-    wait "$E2E_PID" 2>/dev/null || rc=$?
-    E2E_PID=
-}
 desktop="1280x1024 1280x1024+0+0"
 changed="800x600 800x600+0+0"
 
@@ -54,14 +44,14 @@ e2e_press F4
 e2e_wait_new_window "$old" >/dev/null
 at "$desktop" || e2e_fail "F4 to a window left the mode at $(mode)"
 e2e_press Escape
-ended 20
-[ "$rc" = 0 ] || e2e_fail "Escape in a window ended with $rc"
+e2e_reap 20
+[ "$E2E_RC" = 0 ] || e2e_fail "Escape in a window ended with $E2E_RC"
 
 full_screen
 e2e_window >/dev/null
 e2e_press Escape
-ended 20
-[ "$rc" = 0 ] || e2e_fail "Escape in full screen ended with $rc"
+e2e_reap 20
+[ "$E2E_RC" = 0 ] || e2e_fail "Escape in full screen ended with $E2E_RC"
 at "$desktop" || e2e_fail "Escape in full screen left the mode at $(mode)"
 
 # Every signal that would end the program: the mode is back once it has ended, and the exit
@@ -70,8 +60,8 @@ for signal in HUP INT TERM QUIT ILL ABRT BUS FPE SEGV; do
     full_screen
     e2e_window >/dev/null
     kill -s "$signal" "$E2E_PID"
-    ended 10
-    [ "$rc" = $((128 + $(kill -l "$signal"))) ] || e2e_fail "SIG$signal ended the program with $rc"
+    e2e_reap 10
+    [ "$E2E_RC" = $((128 + $(kill -l "$signal"))) ] || e2e_fail "SIG$signal ended the program with $E2E_RC"
     at "$desktop" || e2e_fail "SIG$signal left the mode at $(mode)"
 done
 
@@ -83,8 +73,8 @@ for signal in TERM SEGV; do
     e2e_wait_titled Error >/dev/null || e2e_fail "no message box about the missing texture"
     box=$(pgrep -P "$E2E_PID") || e2e_fail "the message box has no process of its own"
     kill -s "$signal" "$E2E_PID"
-    ended 10
-    [ "$rc" = $((128 + $(kill -l "$signal"))) ] || e2e_fail "SIG$signal at the box ended with $rc"
+    e2e_reap 10
+    [ "$E2E_RC" = $((128 + $(kill -l "$signal"))) ] || e2e_fail "SIG$signal at the box ended with $E2E_RC"
     at "$desktop" || e2e_fail "SIG$signal at the box left the mode at $(mode)"
     e2e_until 5 eval '! kill -0 '"$box"' 2>/dev/null' || e2e_fail "the box's process $box stays"
     ! e2e_wait_titled Error 1 >/dev/null || e2e_fail "the box stays on screen after SIG$signal"

@@ -99,17 +99,23 @@ e2e_wait_exit() {
     echo "$rc"
 }
 
-# e2e_expect_exit CODE [SECONDS]: waits for the program to end and fails unless its exit code is
-# CODE. Called in the test's own shell: a subshell cannot collect the code of its parent's child.
-e2e_expect_exit() {
-    local deadline=$((SECONDS + ${2:-20})) rc=0
-    while kill -0 "$E2E_PID" 2>/dev/null; do
-        [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end"
-        sleep 0.1
-    done
-    wait "$E2E_PID" || rc=$?
+# e2e_reap SECONDS [WHAT]: waits for the program to end and sets E2E_RC to its exit status.
+# Called in the test's own shell: a subshell (a command substitution) cannot collect the status
+# of its parent's child, under job control least of all. WHAT names the cause in the failure.
+e2e_reap() {
+    local deadline=$((SECONDS + $1))
+    while kill -0 "$E2E_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+    kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end${2:+ on $2}"
+    E2E_RC=0
+    wait "$E2E_PID" 2>/dev/null || E2E_RC=$?
     E2E_PID=
-    [ "$rc" = "$1" ] || e2e_fail "the program ended with exit code $rc, not $1"
+}
+
+# e2e_expect_exit CODE [SECONDS]: waits for the program to end and fails unless its exit code is
+# CODE.
+e2e_expect_exit() {
+    e2e_reap "${2:-20}"
+    [ "$E2E_RC" = "$1" ] || e2e_fail "the program ended with exit code $E2E_RC, not $1"
 }
 
 # e2e_wait_new_window OLD_ID: waits until a visible Quorvane window other than OLD_ID exists.
