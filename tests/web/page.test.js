@@ -273,15 +273,16 @@ describe('Quorvane page', () => {
       return [Math.round(window.screenX + r.left + r.width / 2),
         Math.round(window.screenY + bars + r.top + r.height / 2)];
     });
-    // The mean of 60 x 60 pixels there: one pixel may be one of Mars's dark lands.
+    // The mean of 200 x 200 pixels there, well inside the disc: a smaller patch may lie wholly on
+    // one of Mars's dark lands as the sphere turns.
     let red = 0, green = 0, blue = 0;
-    for (let dy = -30; dy < 30; ++dy) {
+    for (let dy = -100; dy < 100; ++dy) {
       const row = bytes.readInt32LE(22) > 0 ? height - 1 - (y + dy) : y + dy;
-      for (let dx = -30; dx < 30; ++dx) {
+      for (let dx = -100; dx < 100; ++dx) {
         const at = bytes.readUInt32LE(10) + row * rowBytes + (x + dx) * 3;
-        blue += bytes[at] / 3600;
-        green += bytes[at + 1] / 3600;
-        red += bytes[at + 2] / 3600;
+        blue += bytes[at] / 40000;
+        green += bytes[at + 1] / 40000;
+        red += bytes[at + 2] / 40000;
       }
     }
     assert.ok(red > 60 && red > blue + 15, `the sphere in the BMP: ${[red, green, blue]}`);
