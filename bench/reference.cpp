@@ -4,13 +4,15 @@
 // fontconfig, with none of the program's own layers. bench/run measures the program against it.
 //
 //   reference [--frames N | --seconds S] [--profile core|compat] [--colorbit 16|24|32]
-//             [--fullscreen] [--samples N]
+//             [--fullscreen] [--samples N] [--capture DIR]
 //
 // --profile: a 3.3 core context with a shader pair, or the compatibility profile's fixed-function
 // pipeline. --colorbit as the program's setting: in a window it picks the depth buffer (16 and
 // 24: 16 bits, else 24), in full screen also the 800 x 600 frame's colour format (R5G6B5, RGB8,
 // RGBA8), drawn into an image and shown scaled over the desktop, which keeps its mode, as the
 // program does. --samples: multisampling, from the window where GL offers it, else an image.
+// --capture: the work of the program's F12 held, in a window: every frame also goes into a new
+// 24-bit BMP of the display's size in DIR (the window's picture, black around it).
 //
 // Prints "frames N seconds S fps F" on stdout, S running from the first to the last present.
 // With QUORVANE_BENCH_TRACE=1 it prints on stderr "bench phase NAME MS" for each start-up step
@@ -29,12 +31,18 @@
 #include <chrono>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <immintrin.h>
+#include <unistd.h>
 
 namespace {
 
@@ -424,6 +432,7 @@ struct RefOptions {
     int colorbit = 32;
     bool fullScreen = false;
     int samples = 0;
+    const char *captureDir = nullptr;
 };
 
 RefOptions RefParse(int argc, char **argv)
@@ -446,16 +455,20 @@ RefOptions RefParse(int argc, char **argv)
             options.fullScreen = true;
         } else if (std::strcmp(argv[i], "--samples") == 0 && more) {
             options.samples = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--capture") == 0 && more) {
+            options.captureDir = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--frames N | --seconds S] [--profile core|compat] "
-                         "[--colorbit 16|24|32] [--fullscreen] [--samples N]\n",
+                         "[--colorbit 16|24|32] [--fullscreen] [--samples N] [--capture DIR]\n",
                          argv[0]);
             std::exit(2);
         }
     }
     if (options.frames < 1 || options.seconds < 0 || options.samples < 0)
         RefFail("options", "frames must be at least 1, seconds and samples not negative");
+    if (options.captureDir && options.fullScreen)
+        RefFail("options", "--capture is for a window");
     return options;
 }
 
@@ -658,6 +671,158 @@ GLint RefWindowSamples()
 
 } // namespace
 
+// B, G, R, A pixels to B, G, R: four a step with one byte shuffle where the processor has it.
+__attribute__((target("ssse3"))) void RefBgraToBgrSsse3(const unsigned char *from,
+                                                        unsigned char *to, int width)
+{
+    const __m128i dropAlpha = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int j = 0;
+    // Each store also covers the next pixel and a byte of the one after, written again later.
+    for (; j + 6 <= width; j += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(to + 3 * j),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 4 * j)),
+                             dropAlpha));
+    for (; j < width; ++j) {
+        to[3 * j] = from[4 * j];
+        to[3 * j + 1] = from[4 * j + 1];
+        to[3 * j + 2] = from[4 * j + 2];
+    }
+}
+
+void RefBgraToBgr(const unsigned char *from, unsigned char *to, int width)
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        RefBgraToBgrSsse3(from, to, width);
+        return;
+    }
+    for (int j = 0; j < width; ++j) {
+        to[3 * j] = from[4 * j];
+        to[3 * j + 1] = from[4 * j + 1];
+        to[3 * j + 2] = from[4 * j + 2];
+    }
+}
+
+// The screenshots of F12 held, the fastest way found on this stack for one thread, and like the
+// program's, each file holds the frame shown before: at every frame the window's back buffer is
+// copied into an image on the GPU's side (no wait), and the image copied a frame earlier is read,
+// turned into B, G, R rows (GL's rows already run bottom first, as a BMP's do) in place in the
+// file's image, whose desktop around the window stays black from the start, and written in one
+// call. (Reading through a pixel buffer object was slower with Mesa's software renderer.)
+class RefCapture {
+  public:
+    RefCapture(const char *dir, int displayWidth, int displayHeight, int w, int h)
+        : m_dir(dir), m_width(displayWidth), m_height(displayHeight),
+          m_rowLength((3 * displayWidth + 3) / 4 * 4), m_bgra(static_cast<std::size_t>(w) * h * 4)
+    {
+        const std::uint32_t image = static_cast<std::uint32_t>(m_rowLength) * m_height;
+        m_file.assign(54 + image, 0);
+        auto put = [this](std::size_t at, std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                m_file[at + i] = static_cast<unsigned char>(value >> (8 * i));
+        };
+        m_file[0] = 'B';
+        m_file[1] = 'M';
+        put(2, 54 + image, 4);
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, static_cast<std::uint32_t>(m_width), 4);
+        put(22, static_cast<std::uint32_t>(m_height), 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        put(34, image, 4);
+        glGenTextures(2, m_images);
+        glGenFramebuffers(2, m_fbos);
+        for (int i = 0; i < 2; ++i) {
+            glBindTexture(GL_TEXTURE_2D, m_images[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_fbos[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_images[i],
+                                   0);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~RefCapture()
+    {
+        glDeleteFramebuffers(2, m_fbos);
+        glDeleteTextures(2, m_images);
+    }
+
+    // The frame about to be shown, in the window at (x, y) of the display, w x h.
+    void Take(int x, int y, int w, int h)
+    {
+        // A window partly off the display is read as far as it is on it.
+        const Area area{
+            std::max(x, 0), std::max(y, 0), std::min(x + w, m_width), std::min(y + h, m_height), x,
+            y + h};
+        const int current = m_frames % 2;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbos[current]);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_area[current] = area;
+        if (m_frames++ > 0)
+            Write(m_fbos[1 - current], m_area[1 - current]);
+    }
+
+  private:
+    struct Area {
+        int x0, y0, x1, y1; // on the display
+        int left, bottom;   // the window's left column and the row below it
+    };
+
+    void Write(GLuint fbo, const Area &area)
+    {
+        if (area.x0 < area.x1 && area.y0 < area.y1) {
+            const int width = area.x1 - area.x0, height = area.y1 - area.y0;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(area.x0 - area.left, area.bottom - area.y1, width, height, GL_BGRA,
+                         GL_UNSIGNED_BYTE, m_bgra.data());
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            // Display row y1 - 1 is the lowest the window covers: the file's row H - y1.
+            unsigned char *rows = m_file.data() + 54 +
+                                  static_cast<std::size_t>(m_height - area.y1) * m_rowLength +
+                                  3 * area.x0;
+            for (int r = 0; r < height; ++r)
+                RefBgraToBgr(m_bgra.data() + static_cast<std::size_t>(r) * width * 4,
+                             rows + static_cast<std::size_t>(r) * m_rowLength, width);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/screen%06ld.bmp", m_frames - 2);
+        const std::string path = m_dir + name;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            RefFail(path.c_str(), std::strerror(errno));
+        std::size_t done = 0;
+        while (done < m_file.size()) {
+            const ssize_t n = write(fd, m_file.data() + done, m_file.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                RefFail(path.c_str(), std::strerror(errno));
+            done += static_cast<std::size_t>(n);
+        }
+        if (close(fd) != 0)
+            RefFail(path.c_str(), std::strerror(errno));
+    }
+
+    std::string m_dir;
+    int m_width;
+    int m_height;
+    int m_rowLength;
+    std::vector<unsigned char> m_file;
+    std::vector<unsigned char> m_bgra;
+    GLuint m_images[2] = {0, 0};
+    GLuint m_fbos[2] = {0, 0};
+    Area m_area[2]{};
+    long m_frames = 0;
+};
+
 int main(int argc, char **argv)
 {
     RefTraceStart();
@@ -757,6 +922,14 @@ int main(int argc, char **argv)
     // The offscreen driver's swap does not flush: Mesa would drop the whole frame at the next
     // full clear, and the reference would draw nothing.
     const char *driver = SDL_GetCurrentVideoDriver();
+    std::unique_ptr<RefCapture> capture;
+    if (options.captureDir) {
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+            RefFail("SDL_GetDesktopDisplayMode", SDL_GetError());
+        capture =
+            std::make_unique<RefCapture>(options.captureDir, desktop.w, desktop.h, kWidth, kHeight);
+    }
     const bool flushBeforeSwap = driver && std::strcmp(driver, "offscreen") == 0;
 
     using Clock = std::chrono::steady_clock;
@@ -787,6 +960,11 @@ int main(int argc, char **argv)
             SDL_GL_GetDrawableSize(window, &width, &height);
             image.Show(width, height);
         }
+        if (capture) {
+            int left = 0, top = 0;
+            SDL_GetWindowPosition(window, &left, &top);
+            capture->Take(left, top, kWidth, kHeight);
+        }
         if (flushBeforeSwap)
             glFlush();
         SDL_GL_SwapWindow(window);
@@ -811,6 +989,7 @@ int main(int argc, char **argv)
                 presented > 1 && seconds > 0 ? (presented - 1) / seconds : 0.0, drawableWidth,
                 drawableHeight);
 
+    capture.reset();
     glDeleteTextures(1, &atlas);
     glDeleteTextures(1, &texture);
     if (options.compat)

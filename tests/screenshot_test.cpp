@@ -59,6 +59,12 @@ TEST(BmpFile, HeadersAndRowsForEachDisplayShape)
         {1366, 768, 4100, 3148800, 3148854}, // 2 zero bytes a row
         {1, 1, 4, 4, 58},
         {1, 5, 4, 20, 74}, // 1 pixel wide: one pixel and one zero byte a row
+        // Around the conversion's steps of four pixels, each reaching into the next two.
+        {5, 3, 16, 48, 102},
+        {6, 3, 20, 60, 114},
+        {7, 3, 24, 72, 126},
+        {10, 2, 32, 64, 118},
+        {17, 2, 52, 104, 158},
     };
     for (const auto &s : shapes) {
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
@@ -132,18 +138,24 @@ TEST(ScreenshotName, FirstFreeNameIsCreatedAndNothingIsReplaced)
 {
     const struct {
         std::vector<int> existing;
-        const char *expected; // null: no name is free
+        std::vector<const char *> others; // files that only look like screenshots
+        const char *expected;             // null: no name is free
     } cases[] = {
-        {{}, "screen000.bmp"},
-        {{0, 1}, "screen002.bmp"},
-        {{1}, "screen000.bmp"},
-        {{0, 2, 3}, "screen001.bmp"},
+        {{}, {}, "screen000.bmp"},
+        {{0, 1}, {}, "screen002.bmp"},
+        {{1}, {}, "screen000.bmp"},
+        {{0, 2, 3}, {}, "screen001.bmp"},
+        {{},
+         {"screen000.bmp.part", "Screen000.bmp", "screen00.bmp", "screen0000.bmp", "screen999.bmp",
+          "screen00x.bmp", "screen000.BMP"},
+         "screen000.bmp"},
         {[] {
              std::vector<int> all;
              for (int n = 0; n <= 998; ++n)
                  all.push_back(n);
              return all;
          }(),
+         {},
          nullptr},
     };
     for (const auto &c : cases) {
@@ -154,6 +166,8 @@ TEST(ScreenshotName, FirstFreeNameIsCreatedAndNothingIsReplaced)
             std::snprintf(name, sizeof name, "screen%03d.bmp", n);
             WriteWholeFile(name, "kept " + std::to_string(n));
         }
+        for (const char *other : c.others)
+            WriteWholeFile(other, "other");
         char name[kScreenshotNameSize] = "";
         std::FILE *file = CreateScreenshotFile(name);
         if (c.expected) {

@@ -151,6 +151,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     const int modeHeight = static_cast<int>(mode.Height);
     BYTE *pixels = surface->Pixels();
     MakeCurrent();
+    glFlush();
     int left = 0, top = 0, shownWidth = modeWidth, shownHeight = modeHeight;
     if (!m_fullScreen) {
         RECT client{};
