@@ -151,6 +151,8 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     const int modeHeight = static_cast<int>(mode.Height);
     BYTE *pixels = surface->Pixels();
     MakeCurrent();
+    // The renderer's threads start on the frame's draws so far while this thread reads, converts
+    // and writes the screenshot, instead of at Present.
     glFlush();
     int left = 0, top = 0, shownWidth = modeWidth, shownHeight = modeHeight;
     if (!m_fullScreen) {
