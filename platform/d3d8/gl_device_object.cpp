@@ -44,8 +44,8 @@ HostGlBuffers GlWindowBuffersFor(const GlBufferFormats &formats)
     // 16-bit depth has no stencil; 24-bit depth comes with 8 bits of stencil, the pair every
     // driver offers.
     if (formats.depth == GL_DEPTH_COMPONENT16)
-        return {16, 0};
-    return {24, 8};
+        return {16, 0, formats.samples};
+    return {24, 8, formats.samples};
 }
 
 bool GlIsDevice(IDirect3DDevice8 *device)

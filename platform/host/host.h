@@ -141,12 +141,14 @@ std::uint64_t HostPerformanceFrequency();
 // rebuild. HostTakeGlContext makes a parked context of the same buffers current on window, or
 // creates one there (null, with HostError(), if it cannot); HostParkGlContext takes one back
 // once its device has deleted its objects. HostShutdown deletes what is parked.
-// The buffers are the depth and stencil bits the window's own buffers should have, so that a
-// device can draw into them; where the window system cannot give exactly those, the context has
-// what it gives, and the device finds out what it got from GL.
+// The buffers are the depth and stencil bits and the samples a pixel (0: not multisampled) the
+// window's own buffers should have, so that a device can draw into them; where the window system
+// cannot give exactly those, the context has what it gives, and the device finds out what it got
+// from GL.
 struct HostGlBuffers {
     int depthBits;
     int stencilBits;
+    int samples;
 };
 // *parked tells whether the context is the one parked last, with what its device left in it.
 HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked);

@@ -17,7 +17,7 @@ enum class HostVideoState { Untried, Up, Down };
 HostVideoState g_state = HostVideoState::Untried;
 std::string g_problem;
 SDL_GLContext g_parkedContext = nullptr;
-HostGlBuffers g_parkedBuffers{0, 0};
+HostGlBuffers g_parkedBuffers{0, 0, 0};
 // The buffers each context was made for, while it is taken.
 struct HostTakenContext {
     SDL_GLContext context;
@@ -55,9 +55,9 @@ bool OffscreenAskedFor()
 
 // The device draws a frame that the window shows at its own size straight into the window when
 // the window's buffers have its formats. SDL's own contexts (EGL, the offscreen driver) give the
-// window 24-bit depth and 8-bit stencil, what every driver offers exactly; on GLX the context is
-// made for the device's depth buffer (host_glx.cpp). Anything else (other formats, samples) goes
-// through images of the device's own.
+// window 24-bit depth and 8-bit stencil without multisampling, what every driver offers exactly;
+// on GLX the context is made for the device's depth buffer and samples (host_glx.cpp). Anything
+// else (other formats, samples SDL's context lacks) goes through images of the device's own.
 void SetGlAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -128,6 +128,7 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffer
     *parked = false;
     if (g_parkedContext && g_parkedBuffers.depthBits == buffers.depthBits &&
         g_parkedBuffers.stencilBits == buffers.stencilBits &&
+        g_parkedBuffers.samples == buffers.samples &&
         SDL_GL_MakeCurrent(sdl, g_parkedContext) == 0) {
         context = g_parkedContext;
         g_parkedContext = nullptr;
@@ -135,7 +136,7 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffer
     }
     // Otherwise a fresh one; one parked for other buffers stays parked.
     if (!context)
-        context = HostGlxCreateContext(sdl, buffers.depthBits, buffers.stencilBits);
+        context = HostGlxCreateContext(sdl, buffers);
     if (!context)
         context = SDL_GL_CreateContext(sdl);
     if (context)
@@ -147,7 +148,7 @@ void HostParkGlContext(HostGlContext *context)
 {
     if (!context)
         return;
-    HostGlBuffers buffers{0, 0};
+    HostGlBuffers buffers{0, 0, 0};
     for (auto taken = g_taken.begin(); taken != g_taken.end(); ++taken) {
         if (taken->context == Sdl(context)) {
             buffers = taken->buffers;
