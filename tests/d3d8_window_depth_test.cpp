@@ -182,8 +182,8 @@ TEST_P(WindowDepth, FrameInTheWindowKeepsTheDevicesDepthPrecision)
 }
 
 // The front buffer read is the frame the window showed, pixel for pixel, whether it is kept as the
-// frame's record and drawn again (into the window's samples, resolved, turned over) or copied out
-// of the window at Present.
+// frame's record and drawn again (with the window's samples where it has them, then resolved) or
+// copied out of the window at Present.
 TEST_P(WindowDepth, FrontBufferIsTheWindowsFramePixelForPixel)
 {
     const DepthCase &c = GetParam();
