@@ -2,6 +2,7 @@
 // frame drawn straight into the window must keep the depth format and the samples the device was
 // made with, and the front buffer must stay the window's frame.
 #include "d3d8_test_support.h"
+#include "gl_api.h"
 #include "platform/host/host.h"
 
 #include <csignal>
@@ -59,21 +60,9 @@ class PrivateXServer {
     std::string m_display;
 };
 
-struct DepthCase {
-    const char *name;
-    D3DFORMAT depth;
-    int samples;
-    // Two quads whose depths differ by less than a 16-bit step: with 16-bit depth they compare
-    // equal and the second one passes LESSEQUAL; with 24 bits it lies behind the first.
-    bool secondShows;
-};
-
-void PrintTo(const DepthCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class WindowDepth : public DeviceTest, public ::testing::WithParamInterface<DepthCase> {
+// A device test on a private X server, with unlit, textured draws of vertices as clip
+// coordinates.
+class XServerDevice : public DeviceTest {
   protected:
     void SetUp() override
     {
@@ -91,12 +80,8 @@ class WindowDepth : public DeviceTest, public ::testing::WithParamInterface<Dept
         HostShutdown(); // before the X server goes
     }
 
-    // A device of the case's depth format and samples, with unlit, textured draws.
-    HRESULT Create(const DepthCase &c)
+    HRESULT Create(const D3DPRESENT_PARAMETERS &p)
     {
-        D3DPRESENT_PARAMETERS p = Windowed();
-        p.AutoDepthStencilFormat = c.depth;
-        p.MultiSampleType = D3DMULTISAMPLE_TYPE(c.samples);
         const HRESULT made = DeviceTest::Create(p);
         if (FAILED(made))
             return made;
@@ -108,19 +93,6 @@ class WindowDepth : public DeviceTest, public ::testing::WithParamInterface<Dept
         m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
         m_device->SetVertexShader(0x112);
         return made;
-    }
-
-    // A quad over the whole back buffer at depth z, of one texture colour, unlit.
-    void Quad(float z, IDirect3DTexture8 *texture)
-    {
-        IDirect3DVertexBuffer8 *buffer = Buffer({{-1, -1, z, 0, 0, -1, 0, 1},
-                                                 {-1, 1, z, 0, 0, -1, 0, 0},
-                                                 {1, -1, z, 0, 0, -1, 1, 1},
-                                                 {1, 1, z, 0, 0, -1, 1, 0}});
-        m_device->SetTexture(0, texture);
-        m_device->SetStreamSource(0, buffer, sizeof(TestVertex));
-        EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-        buffer->Release();
     }
 
     // A triangle of one texture colour with slanted edges, in the upper left only: antialiasing
@@ -137,6 +109,45 @@ class WindowDepth : public DeviceTest, public ::testing::WithParamInterface<Dept
     }
 
     PrivateXServer m_server;
+};
+
+struct DepthCase {
+    const char *name;
+    D3DFORMAT depth;
+    int samples;
+    // Two quads whose depths differ by less than a 16-bit step: with 16-bit depth they compare
+    // equal and the second one passes LESSEQUAL; with 24 bits it lies behind the first.
+    bool secondShows;
+};
+
+void PrintTo(const DepthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WindowDepth : public XServerDevice, public ::testing::WithParamInterface<DepthCase> {
+  protected:
+    // A device of the case's depth format and samples.
+    HRESULT Create(const DepthCase &c)
+    {
+        D3DPRESENT_PARAMETERS p = Windowed();
+        p.AutoDepthStencilFormat = c.depth;
+        p.MultiSampleType = D3DMULTISAMPLE_TYPE(c.samples);
+        return XServerDevice::Create(p);
+    }
+
+    // A quad over the whole back buffer at depth z, of one texture colour, unlit.
+    void Quad(float z, IDirect3DTexture8 *texture)
+    {
+        IDirect3DVertexBuffer8 *buffer = Buffer({{-1, -1, z, 0, 0, -1, 0, 1},
+                                                 {-1, 1, z, 0, 0, -1, 0, 0},
+                                                 {1, -1, z, 0, 0, -1, 1, 1},
+                                                 {1, 1, z, 0, 0, -1, 1, 0}});
+        m_device->SetTexture(0, texture);
+        m_device->SetStreamSource(0, buffer, sizeof(TestVertex));
+        EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        buffer->Release();
+    }
 };
 
 // Pixels between the triangle's colour and the background's: its edges smoothed.
@@ -266,5 +277,31 @@ INSTANTIATE_TEST_SUITE_P(Formats, WindowDepth,
                          [](const ::testing::TestParamInfo<DepthCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// Full screen over a larger desktop, whose mode does not change, shows the frame scaled from the
+// back image: the frame is multisampled there, and the window is not, whose samples would only
+// add their cost to every swap.
+TEST_F(XServerDevice, FullScreenScaledKeepsTheSamplesInTheImages)
+{
+    D3DPRESENT_PARAMETERS p = FullScreen(kWidth, kHeight, D3DFMT_X8R8G8B8);
+    p.MultiSampleType = D3DMULTISAMPLE_TYPE(4);
+    ASSERT_EQ(Create(p), D3D_OK);
+    EXPECT_FALSE(GlDrawsIntoWindow(m_device));
+    GLint bound = 0, sampleBuffers = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    EXPECT_EQ(sampleBuffers, 0) << "the window's buffers";
+
+    IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_device->BeginScene();
+    Triangle(red);
+    m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    red->Release();
+    EXPECT_GT(HalfTones(SeamReadFrontBuffer()), 40) << "the frame's edges smoothed";
+}
 
 } // namespace

@@ -39,13 +39,18 @@ bool GlFormatOffersSamples(GLenum format, int samples)
 
 } // namespace
 
-HostGlBuffers GlWindowBuffersFor(const GlBufferFormats &formats)
+HostGlBuffers GlWindowBuffersFor(const GlDeviceSetup &setup)
 {
+    const GlBufferFormats &formats = setup.formats;
+    // Full screen keeps multisampled frames in the images: over a desktop whose mode does not
+    // change, the frame is shown scaled from the back image, and a multisampled window would only
+    // add its samples and their resolve to every swap.
+    const int samples = setup.parameters.Windowed ? formats.samples : 0;
     // 16-bit depth has no stencil; 24-bit depth comes with 8 bits of stencil, the pair every
     // driver offers.
     if (formats.depth == GL_DEPTH_COMPONENT16)
-        return {16, 0, formats.samples};
-    return {24, 8, formats.samples};
+        return {16, 0, samples};
+    return {24, 8, samples};
 }
 
 bool GlIsDevice(IDirect3DDevice8 *device)
@@ -98,7 +103,7 @@ HRESULT GlDevice::Start()
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
     m_offscreen = HostVideoOffscreen();
     bool parked = false;
-    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup.formats), &parked);
+    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup), &parked);
     if (!parked) {
         GlPipeline::ForgetParked();
         GlTextRenderer::ForgetParked();

@@ -103,7 +103,9 @@ bool GlFrontBuffer::WindowMatchesFormats()
         (f.depth != GL_DEPTH_COMPONENT16 && f.depth != GL_DEPTH_COMPONENT24 &&
          f.depth != GL_DEPTH24_STENCIL8))
         return false;
-    const HostGlBuffers wanted = GlWindowBuffersFor(f);
+    const HostGlBuffers wanted = GlWindowBuffersFor(m_device.m_setup);
+    if (wanted.samples != f.samples)
+        return false;
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -127,11 +129,11 @@ bool GlFrontBuffer::WindowMatchesFormats()
     glGetIntegerv(GL_SAMPLES, &samples);
     const bool asked = glGetError() == GL_NO_ERROR;
     if (!asked || red != 8 || green != 8 || blue != 8 || depth != wanted.depthBits ||
-        stencil != wanted.stencilBits || sampleBuffers != (f.samples > 0 ? 1 : 0) ||
-        (f.samples > 0 && samples != f.samples))
+        stencil != wanted.stencilBits || sampleBuffers != (wanted.samples > 0 ? 1 : 0) ||
+        (wanted.samples > 0 && samples != wanted.samples))
         return false;
     // The front buffer of a multisampled window is its frame resolved into an image.
-    return f.samples == 0 || m_device.m_buffers.ResolvesWindow();
+    return wanted.samples == 0 || m_device.m_buffers.ResolvesWindow();
 }
 
 bool GlFrontBuffer::Fits(int drawableWidth, int drawableHeight) const
