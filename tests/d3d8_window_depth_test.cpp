@@ -4,6 +4,7 @@
 #include "d3d8_test_support.h"
 #include "gl_api.h"
 #include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -302,6 +303,33 @@ TEST_F(XServerDevice, FullScreenScaledKeepsTheSamplesInTheImages)
     m_device->Present(nullptr, nullptr, nullptr, nullptr);
     red->Release();
     EXPECT_GT(HalfTones(SeamReadFrontBuffer()), 40) << "the frame's edges smoothed";
+}
+
+// F4 goes between a window and full screen, whose buffers differ in samples: the context of each
+// stays parked for the next device of its kind, with what the driver compiled in it.
+TEST_F(XServerDevice, AWindowsAndFullScreensContextsAreBothKeptForTheNextDevice)
+{
+    HostWindow *window = WinHostWindow(m_window);
+    const HostGlBuffers windowed{24, 8, 4}, full{24, 8, 0}, other{16, 0, 0};
+    bool parked = true;
+    HostGlContext *first = HostTakeGlContext(window, windowed, &parked);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(parked);
+    HostParkGlContext(first);
+    HostGlContext *second = HostTakeGlContext(window, full, &parked);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(parked) << "a context of other buffers is made";
+    HostParkGlContext(second);
+    EXPECT_EQ(HostTakeGlContext(window, windowed, &parked), first);
+    EXPECT_TRUE(parked) << "the window's context waited while full screen's was in use";
+
+    EXPECT_EQ(HostParkGlContext(first), nullptr) << "two kinds stay parked";
+    HostGlContext *third = HostTakeGlContext(window, other, &parked);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(HostParkGlContext(third), second) << "a third kind: the one parked longest goes";
+    EXPECT_EQ(HostTakeGlContext(window, windowed, &parked), first);
+    EXPECT_TRUE(parked);
+    EXPECT_EQ(HostParkGlContext(first), nullptr);
 }
 
 } // namespace

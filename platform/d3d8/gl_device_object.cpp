@@ -104,9 +104,10 @@ HRESULT GlDevice::Start()
     m_offscreen = HostVideoOffscreen();
     bool parked = false;
     m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup), &parked);
+    // Programs kept for a context gone whose address the new one has are not its own.
     if (!parked) {
-        GlPipeline::ForgetParked();
-        GlTextRenderer::ForgetParked();
+        GlPipeline::ForgetParked(m_context);
+        GlTextRenderer::ForgetParked(m_context);
     }
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
@@ -152,7 +153,7 @@ HRESULT GlDevice::Start()
     if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
                           formats, &why))
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
-    if (!m_pipeline.Create(&why) || !m_present.Create(&why))
+    if (!m_pipeline.Create(m_context, &why) || !m_present.Create(&why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
@@ -208,10 +209,13 @@ GlDevice::~GlDevice()
         if (m_text)
             m_text->Destroy(true);
         m_present.Destroy();
-        m_pipeline.Destroy(true);
+        m_pipeline.Destroy(m_context);
         m_esDraw.Destroy();
         m_buffers.Destroy();
-        HostParkGlContext(m_context);
+        if (const HostGlContext *deleted = HostParkGlContext(m_context)) {
+            GlPipeline::ForgetParked(deleted);
+            GlTextRenderer::ForgetParked(deleted);
+        }
     }
     if (m_fullScreen)
         WinLeaveFullScreen(m_setup.presentWindow);
@@ -253,7 +257,7 @@ void GlDevice::Forget(GlDeviceChild *child)
 GlTextRenderer &GlDevice::Text()
 {
     if (!m_text)
-        m_text.reset(new GlTextRenderer());
+        m_text.reset(new GlTextRenderer(m_context));
     return *m_text;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -16,14 +17,19 @@ enum class HostVideoState { Untried, Up, Down };
 
 HostVideoState g_state = HostVideoState::Untried;
 std::string g_problem;
-SDL_GLContext g_parkedContext = nullptr;
-HostGlBuffers g_parkedBuffers{0, 0, 0};
-// The buffers each context was made for, while it is taken.
-struct HostTakenContext {
+// A context and the buffers it was made for.
+struct HostMadeContext {
     SDL_GLContext context;
     HostGlBuffers buffers;
 };
-std::vector<HostTakenContext> g_taken;
+std::vector<HostMadeContext> g_taken;
+std::vector<HostMadeContext> g_parked; // parked last at the back
+const std::size_t kParkedKept = 2;
+
+bool SameBuffers(const HostGlBuffers &a, const HostGlBuffers &b)
+{
+    return a.depthBits == b.depthBits && a.stencilBits == b.stencilBits && a.samples == b.samples;
+}
 
 SDL_GLContext Sdl(HostGlContext *context)
 {
@@ -126,15 +132,15 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffer
     SDL_Window *sdl = HostSdlWindow(window);
     SDL_GLContext context = nullptr;
     *parked = false;
-    if (g_parkedContext && g_parkedBuffers.depthBits == buffers.depthBits &&
-        g_parkedBuffers.stencilBits == buffers.stencilBits &&
-        g_parkedBuffers.samples == buffers.samples &&
-        SDL_GL_MakeCurrent(sdl, g_parkedContext) == 0) {
-        context = g_parkedContext;
-        g_parkedContext = nullptr;
-        *parked = true;
+    for (auto made = g_parked.begin(); made != g_parked.end(); ++made) {
+        if (SameBuffers(made->buffers, buffers) && SDL_GL_MakeCurrent(sdl, made->context) == 0) {
+            context = made->context;
+            g_parked.erase(made);
+            *parked = true;
+            break;
+        }
     }
-    // Otherwise a fresh one; one parked for other buffers stays parked.
+    // Otherwise a fresh one; those parked for other buffers stay parked.
     if (!context)
         context = HostGlxCreateContext(sdl, buffers);
     if (!context)
@@ -144,10 +150,10 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffer
     return Host(context);
 }
 
-void HostParkGlContext(HostGlContext *context)
+HostGlContext *HostParkGlContext(HostGlContext *context)
 {
     if (!context)
-        return;
+        return nullptr;
     HostGlBuffers buffers{0, 0, 0};
     for (auto taken = g_taken.begin(); taken != g_taken.end(); ++taken) {
         if (taken->context == Sdl(context)) {
@@ -157,10 +163,19 @@ void HostParkGlContext(HostGlContext *context)
         }
     }
     SDL_GL_MakeCurrent(nullptr, nullptr);
-    if (g_parkedContext)
-        SDL_GL_DeleteContext(g_parkedContext);
-    g_parkedContext = Sdl(context);
-    g_parkedBuffers = buffers;
+    auto gone = std::find_if(g_parked.begin(), g_parked.end(), [&](const HostMadeContext &made) {
+        return SameBuffers(made.buffers, buffers);
+    });
+    if (gone == g_parked.end() && g_parked.size() >= kParkedKept)
+        gone = g_parked.begin();
+    SDL_GLContext deleted = nullptr;
+    if (gone != g_parked.end()) {
+        deleted = gone->context;
+        SDL_GL_DeleteContext(deleted);
+        g_parked.erase(gone);
+    }
+    g_parked.push_back({Sdl(context), buffers});
+    return Host(deleted);
 }
 
 void HostMakeCurrent(HostWindow *window, HostGlContext *context)
@@ -182,10 +197,9 @@ bool HostSetSwapInterval(int interval)
 void HostShutdown()
 {
     HostDisarmDesktopMode(nullptr);
-    if (g_parkedContext) {
-        SDL_GL_DeleteContext(g_parkedContext);
-        g_parkedContext = nullptr;
-    }
+    for (const HostMadeContext &made : g_parked)
+        SDL_GL_DeleteContext(made.context);
+    g_parked.clear();
     SDL_Quit();
     g_state = HostVideoState::Untried;
     g_problem.clear();
