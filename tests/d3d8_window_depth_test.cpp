@@ -320,8 +320,9 @@ TEST_F(XServerDevice, AWindowsAndFullScreensContextsAreBothKeptForTheNextDevice)
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(parked) << "a context of other buffers is made";
     HostParkGlContext(second);
-    EXPECT_EQ(HostTakeGlContext(window, windowed, &parked), first);
-    EXPECT_TRUE(parked) << "the window's context waited while full screen's was in use";
+    // Stops at a fault: a context parked no more is deleted, and must not be parked again.
+    ASSERT_EQ(HostTakeGlContext(window, windowed, &parked), first);
+    ASSERT_TRUE(parked) << "the window's context waited while full screen's was in use";
 
     EXPECT_EQ(HostParkGlContext(first), nullptr) << "two kinds stay parked";
     HostGlContext *third = HostTakeGlContext(window, other, &parked);
