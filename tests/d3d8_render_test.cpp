@@ -718,21 +718,6 @@ TEST_F(RenderTest, TextBlendsCoverageWhateverTheSceneStates)
 
 namespace {
 
-// Where two frames first differ, or "" when they are the same.
-std::string FirstDifference(const SeamImage &a, const SeamImage &b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return "sizes differ";
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            if (a.Pixel(x, y) != b.Pixel(x, y))
-                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " +
-                       std::to_string(a.Pixel(x, y)) + " vs " + std::to_string(b.Pixel(x, y));
-        }
-    }
-    return "";
-}
-
 // A coverage ramp across a 4 x 1 atlas, drawn over the lower left of the frame.
 class TextOverlay {
   public:

@@ -1,5 +1,5 @@
 // Shared by the device tests: a real window of the platform, a Direct3D object, present
-// parameters, vertices of FVF 0x112 and solid-colour textures.
+// parameters, vertices of FVF 0x112, solid-colour textures and comparing frames.
 #pragma once
 
 #include "platform/d3d8.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct TestVertex {
@@ -155,4 +156,19 @@ inline void ExpectNear(std::uint32_t rgb, int r, int g, int b, int tolerance, co
     EXPECT_NEAR(gr, r, tolerance) << what;
     EXPECT_NEAR(gg, g, tolerance) << what;
     EXPECT_NEAR(gb, b, tolerance) << what;
+}
+
+// Where two frames first differ, or "" when they are the same.
+inline std::string FirstDifference(const SeamImage &a, const SeamImage &b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return "sizes differ";
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       std::to_string(a.Pixel(x, y)) + " vs " + std::to_string(b.Pixel(x, y));
+        }
+    }
+    return "";
 }

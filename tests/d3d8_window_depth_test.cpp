@@ -1,11 +1,15 @@
-// The depth buffer a window's frame is drawn with, on a real X server (a private Xvfb, with GLX):
-// a frame drawn straight into the window must keep the depth format the device was made with.
+// The buffers a window's frame is drawn with, on a real X server (a private Xvfb, with GLX): a
+// frame drawn straight into the window must keep the depth format and the samples the device was
+// made with, and the front buffer must stay the window's frame.
 #include "d3d8_test_support.h"
+#include "gl_api.h"
 #include "platform/host/host.h"
+#include "platform/win32/win_host.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,15 +61,9 @@ class PrivateXServer {
     std::string m_display;
 };
 
-struct DepthCase {
-    const char *name;
-    D3DFORMAT depth;
-    // Two quads whose depths differ by less than a 16-bit step: with 16-bit depth they compare
-    // equal and the second one passes LESSEQUAL; with 24 bits it lies behind the first.
-    bool secondShows;
-};
-
-class WindowDepth : public DeviceTest, public ::testing::WithParamInterface<DepthCase> {
+// A device test on a private X server, with unlit, textured draws of vertices as clip
+// coordinates.
+class XServerDevice : public DeviceTest {
   protected:
     void SetUp() override
     {
@@ -83,6 +81,62 @@ class WindowDepth : public DeviceTest, public ::testing::WithParamInterface<Dept
         HostShutdown(); // before the X server goes
     }
 
+    HRESULT Create(const D3DPRESENT_PARAMETERS &p)
+    {
+        const HRESULT made = DeviceTest::Create(p);
+        if (FAILED(made))
+            return made;
+        IdentityTransforms();
+        m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        m_device->SetVertexShader(0x112);
+        return made;
+    }
+
+    // A triangle of one texture colour with slanted edges, in the upper left only: antialiasing
+    // shows on its edges, and the frame turned upside down is another.
+    void Triangle(IDirect3DTexture8 *texture)
+    {
+        IDirect3DVertexBuffer8 *buffer = Buffer({{-0.9f, -0.2f, 0.5f, 0, 0, -1, 0, 0},
+                                                 {-0.6f, 0.9f, 0.5f, 0, 0, -1, 0, 0},
+                                                 {0.3f, 0.4f, 0.5f, 0, 0, -1, 0, 0}});
+        m_device->SetTexture(0, texture);
+        m_device->SetStreamSource(0, buffer, sizeof(TestVertex));
+        EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+        buffer->Release();
+    }
+
+    PrivateXServer m_server;
+};
+
+struct DepthCase {
+    const char *name;
+    D3DFORMAT depth;
+    int samples;
+    // Two quads whose depths differ by less than a 16-bit step: with 16-bit depth they compare
+    // equal and the second one passes LESSEQUAL; with 24 bits it lies behind the first.
+    bool secondShows;
+};
+
+void PrintTo(const DepthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WindowDepth : public XServerDevice, public ::testing::WithParamInterface<DepthCase> {
+  protected:
+    // A device of the case's depth format and samples.
+    HRESULT Create(const DepthCase &c)
+    {
+        D3DPRESENT_PARAMETERS p = Windowed();
+        p.AutoDepthStencilFormat = c.depth;
+        p.MultiSampleType = D3DMULTISAMPLE_TYPE(c.samples);
+        return XServerDevice::Create(p);
+    }
+
     // A quad over the whole back buffer at depth z, of one texture colour, unlit.
     void Quad(float z, IDirect3DTexture8 *texture)
     {
@@ -95,25 +149,27 @@ class WindowDepth : public DeviceTest, public ::testing::WithParamInterface<Dept
         EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
         buffer->Release();
     }
-
-    PrivateXServer m_server;
 };
+
+// Pixels between the triangle's colour and the background's: its edges smoothed.
+int HalfTones(const SeamImage &frame)
+{
+    int halfTones = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const int red = (frame.Pixel(x, y) >> 16) & 0xFF;
+            halfTones += red > 20 && red < 235;
+        }
+    }
+    return halfTones;
+}
 
 TEST_P(WindowDepth, FrameInTheWindowKeepsTheDevicesDepthPrecision)
 {
     const DepthCase &c = GetParam();
-    D3DPRESENT_PARAMETERS p = Windowed();
-    p.AutoDepthStencilFormat = c.depth;
-    ASSERT_EQ(Create(p), D3D_OK);
+    ASSERT_EQ(Create(c), D3D_OK);
     EXPECT_TRUE(GlDrawsIntoWindow(m_device)) << "the window's own buffers have the formats";
 
-    IdentityTransforms();
-    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    m_device->SetVertexShader(0x112);
     IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
     IDirect3DTexture8 *green = SolidTexture(0, 255, 0);
     const float first = (30000.0f + 0.25f) / 65535.0f;
@@ -137,11 +193,144 @@ TEST_P(WindowDepth, FrameInTheWindowKeepsTheDevicesDepthPrecision)
         ExpectNear(centre, 255, 0, 0, 2, "the first quad, nearer in 24 bits");
 }
 
+// The front buffer read is the frame the window showed, pixel for pixel, whether it is kept as the
+// frame's record and drawn again (with the window's samples where it has them, then resolved) or
+// copied out of the window at Present.
+TEST_P(WindowDepth, FrontBufferIsTheWindowsFramePixelForPixel)
+{
+    const DepthCase &c = GetParam();
+    ASSERT_EQ(Create(c), D3D_OK);
+    ASSERT_TRUE(GlDrawsIntoWindow(m_device));
+    SeamKeepPresentedFrames(true);
+    IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
+    for (bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied at Present" : "drawn again from the record");
+        // A green frame read first: a front buffer that missed the next frame would show it.
+        SeamCopyFrontBufferAtPresent(false);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0);
+        m_device->Present(nullptr, nullptr, nullptr, nullptr);
+        SeamReadFrontBuffer();
+        SeamCopyFrontBufferAtPresent(copied);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        m_device->BeginScene();
+        Triangle(red);
+        m_device->EndScene();
+        m_device->Present(nullptr, nullptr, nullptr, nullptr);
+        const SeamImage front = SeamReadFrontBuffer();
+        const SeamImage window = SeamLastPresentedFrame();
+        ASSERT_EQ(window.width, kWidth);
+        EXPECT_EQ(FirstDifference(window, front), "");
+        ExpectNear(window.Pixel(kWidth / 4, kHeight / 3), 255, 0, 0, 0, "the triangle, upper left");
+        ExpectNear(window.Pixel(kWidth / 4, kHeight * 3 / 4), 0, 0, 0, 0, "lower left, empty");
+        if (c.samples > 0)
+            EXPECT_GT(HalfTones(front), 40) << "smoothed edges";
+        else
+            EXPECT_EQ(HalfTones(front), 0) << "hard edges";
+    }
+    red->Release();
+}
+
+// The window resized while a frame is drawn into it: Present shows that frame from the back image,
+// drawn again from its record or copied out of the window, and it is the front buffer.
+TEST_P(WindowDepth, AFrameInAWindowResizedMidFrameIsTheFrontBuffer)
+{
+    const DepthCase &c = GetParam();
+    ASSERT_EQ(Create(c), D3D_OK);
+    ASSERT_TRUE(GlDrawsIntoWindow(m_device));
+    RECT outer{0, 0, kWidth, kHeight};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    auto resize = [&](int width, int height) {
+        SetWindowPos(m_window, HWND_NOTOPMOST, 0, 0, width + (outer.right - outer.left - kWidth),
+                     height + (outer.bottom - outer.top - kHeight), SWP_NOMOVE);
+    };
+    IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
+    auto frame = [&](bool resized, D3DCOLOR background) {
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
+        m_device->BeginScene();
+        Triangle(red);
+        m_device->EndScene();
+        if (resized)
+            resize(kWidth * 2, kHeight * 2);
+        m_device->Present(nullptr, nullptr, nullptr, nullptr);
+        return SeamReadFrontBuffer();
+    };
+    for (bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied out of the window" : "drawn again from the record");
+        SeamCopyFrontBufferAtPresent(copied);
+        const SeamImage shown = frame(false, 0xFF0000FF);
+        // A green frame between: the resized frame must not show what went before it.
+        frame(false, 0xFF00FF00);
+        const SeamImage resized = frame(true, 0xFF0000FF);
+        EXPECT_FALSE(GlDrawsIntoWindow(m_device));
+        EXPECT_EQ(FirstDifference(shown, resized), "");
+        resize(kWidth, kHeight);
+        frame(false, 0xFF000000);
+        ASSERT_TRUE(GlDrawsIntoWindow(m_device)) << "the window fits again";
+    }
+    red->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WindowDepth,
-                         ::testing::Values(DepthCase{"D16", D3DFMT_D16, true},
-                                           DepthCase{"D24X8", D3DFMT_D24X8, false}),
+                         ::testing::Values(DepthCase{"D16", D3DFMT_D16, 0, true},
+                                           DepthCase{"D24X8", D3DFMT_D24X8, 0, false},
+                                           DepthCase{"D16_4Samples", D3DFMT_D16, 4, true},
+                                           DepthCase{"D24X8_4Samples", D3DFMT_D24X8, 4, false}),
                          [](const ::testing::TestParamInfo<DepthCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// Full screen over a larger desktop, whose mode does not change, shows the frame scaled from the
+// back image: the frame is multisampled there, and the window is not, whose samples would only
+// add their cost to every swap.
+TEST_F(XServerDevice, FullScreenScaledKeepsTheSamplesInTheImages)
+{
+    D3DPRESENT_PARAMETERS p = FullScreen(kWidth, kHeight, D3DFMT_X8R8G8B8);
+    p.MultiSampleType = D3DMULTISAMPLE_TYPE(4);
+    ASSERT_EQ(Create(p), D3D_OK);
+    EXPECT_FALSE(GlDrawsIntoWindow(m_device));
+    GLint bound = 0, sampleBuffers = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    EXPECT_EQ(sampleBuffers, 0) << "the window's buffers";
+
+    IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    m_device->BeginScene();
+    Triangle(red);
+    m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+    red->Release();
+    EXPECT_GT(HalfTones(SeamReadFrontBuffer()), 40) << "the frame's edges smoothed";
+}
+
+// F4 goes between a window and full screen, whose buffers differ in samples: the context of each
+// stays parked for the next device of its kind, with what the driver compiled in it.
+TEST_F(XServerDevice, AWindowsAndFullScreensContextsAreBothKeptForTheNextDevice)
+{
+    HostWindow *window = WinHostWindow(m_window);
+    const HostGlBuffers windowed{24, 8, 4}, full{24, 8, 0}, other{16, 0, 0};
+    bool parked = true;
+    HostGlContext *first = HostTakeGlContext(window, windowed, &parked);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(parked);
+    HostParkGlContext(first);
+    HostGlContext *second = HostTakeGlContext(window, full, &parked);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(parked) << "a context of other buffers is made";
+    HostParkGlContext(second);
+    // Stops at a fault: a context parked no more is deleted, and must not be parked again.
+    ASSERT_EQ(HostTakeGlContext(window, windowed, &parked), first);
+    ASSERT_TRUE(parked) << "the window's context waited while full screen's was in use";
+
+    EXPECT_EQ(HostParkGlContext(first), nullptr) << "two kinds stay parked";
+    HostGlContext *third = HostTakeGlContext(window, other, &parked);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(HostParkGlContext(third), second) << "a third kind: the one parked longest goes";
+    EXPECT_EQ(HostTakeGlContext(window, windowed, &parked), first);
+    EXPECT_TRUE(parked);
+    EXPECT_EQ(HostParkGlContext(first), nullptr);
+}
 
 } // namespace

@@ -47,9 +47,9 @@ struct GlDeviceSetup {
     GlBufferFormats formats;
 };
 
-// The depth and stencil bits the window's own buffers need for frames of these formats to be
-// drawn straight into the window.
-HostGlBuffers GlWindowBuffersFor(const GlBufferFormats &formats);
+// The depth and stencil bits and the samples the window's own buffers need for the device's frames
+// to be drawn straight into the window.
+HostGlBuffers GlWindowBuffersFor(const GlDeviceSetup &setup);
 
 class GlDevice final : public IDirect3DDevice8 {
   public:

@@ -39,13 +39,18 @@ bool GlFormatOffersSamples(GLenum format, int samples)
 
 } // namespace
 
-HostGlBuffers GlWindowBuffersFor(const GlBufferFormats &formats)
+HostGlBuffers GlWindowBuffersFor(const GlDeviceSetup &setup)
 {
+    const GlBufferFormats &formats = setup.formats;
+    // Full screen keeps multisampled frames in the images: over a desktop whose mode does not
+    // change, the frame is shown scaled from the back image, and a multisampled window would only
+    // add its samples and their resolve to every swap.
+    const int samples = setup.parameters.Windowed ? formats.samples : 0;
     // 16-bit depth has no stencil; 24-bit depth comes with 8 bits of stencil, the pair every
     // driver offers.
     if (formats.depth == GL_DEPTH_COMPONENT16)
-        return {16, 0};
-    return {24, 8};
+        return {16, 0, samples};
+    return {24, 8, samples};
 }
 
 bool GlIsDevice(IDirect3DDevice8 *device)
@@ -98,10 +103,11 @@ HRESULT GlDevice::Start()
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
     m_offscreen = HostVideoOffscreen();
     bool parked = false;
-    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup.formats), &parked);
+    m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup), &parked);
+    // Programs kept for a context gone whose address the new one has are not its own.
     if (!parked) {
-        GlPipeline::ForgetParked();
-        GlTextRenderer::ForgetParked();
+        GlPipeline::ForgetParked(m_context);
+        GlTextRenderer::ForgetParked(m_context);
     }
     if (!m_context)
         return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
@@ -147,7 +153,7 @@ HRESULT GlDevice::Start()
     if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
                           formats, &why))
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
-    if (!m_pipeline.Create(&why) || !m_present.Create(&why))
+    if (!m_pipeline.Create(m_context, &why) || !m_present.Create(&why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
@@ -203,10 +209,13 @@ GlDevice::~GlDevice()
         if (m_text)
             m_text->Destroy(true);
         m_present.Destroy();
-        m_pipeline.Destroy(true);
+        m_pipeline.Destroy(m_context);
         m_esDraw.Destroy();
         m_buffers.Destroy();
-        HostParkGlContext(m_context);
+        if (const HostGlContext *deleted = HostParkGlContext(m_context)) {
+            GlPipeline::ForgetParked(deleted);
+            GlTextRenderer::ForgetParked(deleted);
+        }
     }
     if (m_fullScreen)
         WinLeaveFullScreen(m_setup.presentWindow);
@@ -248,7 +257,7 @@ void GlDevice::Forget(GlDeviceChild *child)
 GlTextRenderer &GlDevice::Text()
 {
     if (!m_text)
-        m_text.reset(new GlTextRenderer());
+        m_text.reset(new GlTextRenderer(m_context));
     return *m_text;
 }
 

@@ -43,8 +43,9 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         // The window changed size during the frame: the frame goes into the back image and is
         // shown from there, scaled.
         m_front.IntoBackImage();
+    } else {
+        m_buffers.ResolveBack();
     }
-    m_buffers.ResolveBack();
     const int width = m_buffers.Width();
     const int height = m_buffers.Height();
     int x0 = 0, y0 = 0, x1 = drawableWidth, y1 = drawableHeight;

@@ -202,6 +202,19 @@ void GlFramebuffers::ResolveBack()
                       GL_NEAREST);
 }
 
+bool GlFramebuffers::ResolvesWindow() const
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_imageFbo[0]);
+    glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const bool resolved = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return resolved;
+}
+
 std::vector<std::uint8_t> GlFramebuffers::ReadFront(int width, int height, GLenum order) const
 {
     Prepare();

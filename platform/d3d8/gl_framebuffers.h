@@ -1,7 +1,8 @@
 // The back buffer and the front buffer: two single-sample colour images that swap roles at every
 // Present (so keeping the shown frame costs no copy), a depth buffer, and for multisampling one
 // multisampled target that Present resolves into the back image. While frames are drawn straight
-// into the window, the images hold only the front buffer, drawn again from its record when read.
+// into the window, the images hold only the front buffer, drawn again from its record when read
+// (a multisampled record into the multisampled target, then resolved).
 //
 // The images hold their rows top first, as Direct3D numbers them and as a window's memory holds
 // them, so GL's y runs down the picture: the scene is drawn with its clip y negated. Where the
@@ -30,10 +31,15 @@ class GlFramebuffers {
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    int Samples() const { return m_samples; }
     // The framebuffer the scene draws into.
     GLuint RenderTarget() const;
     // Makes the back image hold the finished frame (resolving multisampling).
     void ResolveBack();
+    // Whether the driver resolves the window's multisampled buffer into the images, which GL
+    // may refuse for formats that differ. Asked once, before the images are first used: the
+    // probe writes one pixel of an image.
+    bool ResolvesWindow() const;
     GLuint BackImage() const { return Prepare(), m_imageFbo[m_back]; }
     GLuint BackTexture() const { return Prepare(), m_image[m_back]; }
     GLuint FrontImage() const { return Prepare(), m_imageFbo[1 - m_back]; }

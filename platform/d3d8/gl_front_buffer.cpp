@@ -96,18 +96,20 @@ bool GlFrontBuffer::WindowMatchesFormats()
     const GlBufferFormats &f = m_device.m_setup.formats;
     const D3DFORMAT color = m_device.m_setup.parameters.BackBufferFormat;
     // An image of these formats and the window's buffers give the same pixels for the same draws
-    // when the window's buffers have the same bits; 16-bit colour, an alpha channel to keep and
-    // multisampling need the image, and so does WebGL, whose canvas is blank again once the page
-    // has shown it.
-    if (kGlEs || f.samples != 0 || (color != D3DFMT_X8R8G8B8 && color != D3DFMT_R8G8B8) ||
+    // when the window's buffers have the same bits and samples; 16-bit colour and an alpha
+    // channel to keep need the image, and so does WebGL, whose canvas is blank again once the
+    // page has shown it.
+    if (kGlEs || (color != D3DFMT_X8R8G8B8 && color != D3DFMT_R8G8B8) ||
         (f.depth != GL_DEPTH_COMPONENT16 && f.depth != GL_DEPTH_COMPONENT24 &&
          f.depth != GL_DEPTH24_STENCIL8))
         return false;
-    const HostGlBuffers wanted = GlWindowBuffersFor(f);
+    const HostGlBuffers wanted = GlWindowBuffersFor(m_device.m_setup);
+    if (wanted.samples != f.samples)
+        return false;
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0;
+    GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
                                           GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
@@ -123,9 +125,15 @@ bool GlFrontBuffer::WindowMatchesFormats()
     if (stencilType != GL_NONE)
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    glGetIntegerv(GL_SAMPLES, &samples);
     const bool asked = glGetError() == GL_NO_ERROR;
-    return asked && red == 8 && green == 8 && blue == 8 && depth == wanted.depthBits &&
-           stencil == wanted.stencilBits;
+    if (!asked || red != 8 || green != 8 || blue != 8 || depth != wanted.depthBits ||
+        stencil != wanted.stencilBits || sampleBuffers != (wanted.samples > 0 ? 1 : 0) ||
+        (wanted.samples > 0 && samples != wanted.samples))
+        return false;
+    // The front buffer of a multisampled window is its frame resolved into an image.
+    return wanted.samples == 0 || m_device.m_buffers.ResolvesWindow();
 }
 
 bool GlFrontBuffer::Fits(int drawableWidth, int drawableHeight) const
@@ -214,8 +222,15 @@ HookFrame GlFrontBuffer::ReadWindow()
     HookFrame image;
     image.width = m_device.m_buffers.Width();
     image.height = m_device.m_buffers.Height();
+    // A multisampled window is read as it is shown, resolved: reading its pixels straight
+    // gives one sample of each (Mesa's software renderer). The back image holds nothing now.
+    GLuint from = 0;
+    if (m_device.m_buffers.Samples() > 0) {
+        from = m_device.m_buffers.BackImage();
+        Copy(0, from, false);
+    }
     const std::vector<std::uint8_t> bottomFirst =
-        GlReadPixels(0, image.width, image.height, GL_RGBA);
+        GlReadPixels(from, image.width, image.height, GL_RGBA);
     const std::size_t row = static_cast<std::size_t>(image.width) * 4;
     image.rgba.resize(bottomFirst.size());
     for (int y = 0; y < image.height; ++y)
@@ -234,7 +249,8 @@ void GlFrontBuffer::Shown()
         std::swap(m_shown, m_recording);
         m_state = State::kWindowKept;
     } else {
-        CopyTurnedOver(0, m_device.m_buffers.FrontImage());
+        // The back image holds nothing while frames go into the window.
+        CopyWindowTurnedOver(m_device.m_buffers.FrontImage(), m_device.m_buffers.BackImage());
         m_state = State::kWindow;
     }
     m_readThisFrame = false;
@@ -242,13 +258,17 @@ void GlFrontBuffer::Shown()
 
 void GlFrontBuffer::IntoBackImage()
 {
-    // This frame replaces the front buffer at the buffers' swap: the one kept is dropped.
+    // This frame replaces the front buffer at the buffers' swap: the one kept is dropped, and the
+    // front image is free until then.
     m_state = State::kWindow;
+    GlFramebuffers &buffers = m_device.m_buffers;
     if (m_recording.Replayable(m_device.m_setup.formats.depth != 0) && !HookCopyFrontAtPresent()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_device.m_buffers.BackImage());
+        // Drawn as the images draw a frame: into the render target, rows top first.
+        glBindFramebuffer(GL_FRAMEBUFFER, buffers.RenderTarget());
         Replay(m_recording, true);
+        buffers.ResolveBack();
     } else {
-        CopyTurnedOver(0, m_device.m_buffers.BackImage());
+        CopyWindowTurnedOver(buffers.BackImage(), buffers.FrontImage());
     }
 }
 
@@ -258,11 +278,22 @@ void GlFrontBuffer::Materialise()
         return;
     m_state = State::kWindow;
     m_device.MakeCurrent();
+    GlFramebuffers &buffers = m_device.m_buffers;
+    if (buffers.Samples() > 0) {
+        // A window's samples lie within each pixel as in its memory, top row first (Mesa), so
+        // the record is drawn top first into the multisampled target, where every pixel then
+        // resolves as in the window, straight into the front image, which holds its rows top
+        // first too. Drawn bottom first, the edges would come out otherwise.
+        glBindFramebuffer(GL_FRAMEBUFFER, buffers.RenderTarget());
+        Replay(m_shown, true);
+        Copy(buffers.RenderTarget(), buffers.FrontImage(), false);
+        return;
+    }
     // Drawn as in the window, rows bottom first, so that every pixel comes out the same; then
     // turned over into the front image, which holds its rows top first.
-    glBindFramebuffer(GL_FRAMEBUFFER, m_device.m_buffers.BackImage());
+    glBindFramebuffer(GL_FRAMEBUFFER, buffers.BackImage());
     Replay(m_shown, false);
-    CopyTurnedOver(m_device.m_buffers.BackImage(), m_device.m_buffers.FrontImage());
+    Copy(buffers.BackImage(), buffers.FrontImage(), true);
 }
 
 void GlFrontBuffer::Replay(const GlFrameRecord &record, bool topFirst)
@@ -302,13 +333,26 @@ void GlFrontBuffer::Replay(const GlFrameRecord &record, bool topFirst)
     pipeline.SetTopFirst(!IntoWindow());
 }
 
-void GlFrontBuffer::CopyTurnedOver(GLuint from, GLuint to)
+void GlFrontBuffer::CopyWindowTurnedOver(GLuint to, GLuint scratch)
+{
+    // GL resolves samples only into a rectangle of the same place and size: a multisampled
+    // window is resolved into scratch first, and turned over from there.
+    GLuint from = 0;
+    if (m_device.m_buffers.Samples() > 0) {
+        Copy(0, scratch, false);
+        from = scratch;
+    }
+    Copy(from, to, true);
+}
+
+void GlFrontBuffer::Copy(GLuint from, GLuint to, bool turnedOver)
 {
     const int width = m_device.m_buffers.Width();
     const int height = m_device.m_buffers.Height();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glReadBuffer(from == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width, height, 0, turnedOver ? height : 0, width,
+                      turnedOver ? 0 : height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     m_device.BindRenderTarget();
 }

@@ -121,7 +121,7 @@ class GlFrontBuffer {
     // the front buffer is read frame after frame (F12 held), or a hook asks for it, the copy.
     void Shown();
     // Present, for a frame drawn into a window that changed size since: the frame goes into the
-    // back image, to be shown from there.
+    // back image, resolved, to be shown from there.
     void IntoBackImage();
 
     // Makes the front image hold the front buffer; Read notes that it was read in this frame.
@@ -132,8 +132,11 @@ class GlFrontBuffer {
     // Draws a record into the framebuffer bound, as it was drawn into the window (rows bottom
     // first) or for an image (top first); the states of the frame under way are kept.
     void Replay(const GlFrameRecord &record, bool topFirst);
-    // Copies framebuffer from (0: the window's back buffer) into to, turned upside down.
-    void CopyTurnedOver(GLuint from, GLuint to);
+    // Copies the window's frame into the image to, turned upside down, by way of the image
+    // scratch where the window is multisampled.
+    void CopyWindowTurnedOver(GLuint to, GLuint scratch);
+    // Copies framebuffer from (0: the window's back buffer) into to, turned upside down or not.
+    void Copy(GLuint from, GLuint to, bool turnedOver);
     bool WindowMatchesFormats();
     void DeleteUnread(bool all);
 

@@ -155,21 +155,24 @@ D3DMATRIX GlMultiply(const D3DMATRIX &a, const D3DMATRIX &b)
     return r;
 }
 
-std::map<unsigned, GlPipeline::GlProgram> &GlPipeline::Parked()
+std::map<const HostGlContext *, std::map<unsigned, GlPipeline::GlProgram>> &GlPipeline::Parked()
 {
-    static std::map<unsigned, GlProgram> parked;
+    static std::map<const HostGlContext *, std::map<unsigned, GlProgram>> parked;
     return parked;
 }
 
-void GlPipeline::ForgetParked()
+void GlPipeline::ForgetParked(const HostGlContext *context)
 {
-    Parked().clear(); // their context is gone, or keeps them until it goes
+    Parked().erase(context); // went with their context
 }
 
-bool GlPipeline::Create(std::string *why)
+bool GlPipeline::Create(const HostGlContext *context, std::string *why)
 {
-    m_programs = std::move(Parked());
-    Parked().clear();
+    const auto parked = Parked().find(context);
+    if (parked != Parked().end()) {
+        m_programs = std::move(parked->second);
+        Parked().erase(parked);
+    }
     // The default stage's program now: a shader that cannot be built fails the device here.
     if (!Select(GlStageKey(m_state.colorOp, m_state.arg1, m_state.arg2, m_state.flat), why))
         return false;
@@ -221,10 +224,10 @@ bool GlPipeline::Select(unsigned key, std::string *why)
     return true;
 }
 
-void GlPipeline::Destroy(bool parkPrograms)
+void GlPipeline::Destroy(const HostGlContext *parkWith)
 {
-    if (parkPrograms) {
-        Parked() = std::move(m_programs);
+    if (parkWith) {
+        Parked()[parkWith] = std::move(m_programs);
     } else {
         for (const auto &entry : m_programs)
             glDeleteProgram(entry.second.name);

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+struct HostGlContext;
+
 class GlPipeline {
   public:
     struct WantedRaster {
@@ -36,11 +38,12 @@ class GlPipeline {
 
     // Needs the device's context current.
     // Programs outlive their device in its context, which the host parks for the next device
-    // (F4): built and compiled by the driver once. Create takes up the programs parked with the
-    // context; Destroy(true) parks them; ForgetParked drops them when the context is another.
-    bool Create(std::string *why);
-    void Destroy(bool parkPrograms);
-    static void ForgetParked();
+    // (F4): built and compiled by the driver once. Create takes up the programs parked with
+    // context; Destroy parks them with parkWith (or deletes them, for none); ForgetParked drops
+    // those parked with a context that is gone.
+    bool Create(const HostGlContext *context, std::string *why);
+    void Destroy(const HostGlContext *parkWith);
+    static void ForgetParked(const HostGlContext *context);
 
     void SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX &matrix);
     void SetMaterial(const D3DMATERIAL8 &material);
@@ -109,7 +112,7 @@ class GlPipeline {
     void UploadLighting();
     void UpdateSampler();
 
-    static std::map<unsigned, GlProgram> &Parked();
+    static std::map<const HostGlContext *, std::map<unsigned, GlProgram>> &Parked();
 
     std::map<unsigned, GlProgram> m_programs;
     const GlProgram *m_program = nullptr;

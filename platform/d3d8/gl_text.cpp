@@ -49,15 +49,15 @@ GlDevice *GlTextDevice(IDirect3DDevice8 *device, const char *call)
 
 } // namespace
 
-GLuint &GlTextRenderer::Parked()
+std::map<const HostGlContext *, GLuint> &GlTextRenderer::Parked()
 {
-    static GLuint parked = 0;
+    static std::map<const HostGlContext *, GLuint> parked;
     return parked;
 }
 
-void GlTextRenderer::ForgetParked()
+void GlTextRenderer::ForgetParked(const HostGlContext *context)
 {
-    Parked() = 0;
+    Parked().erase(context); // went with its context
 }
 
 void GlTextRenderer::Destroy(bool parkProgram)
@@ -65,14 +65,14 @@ void GlTextRenderer::Destroy(bool parkProgram)
     for (auto &entry : m_atlases)
         glDeleteTextures(1, &entry.second.name);
     if (m_program && parkProgram)
-        Parked() = m_program;
+        Parked()[m_context] = m_program;
     else if (m_program)
         glDeleteProgram(m_program);
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
     if (m_vbo)
         glDeleteBuffers(1, &m_vbo);
-    *this = GlTextRenderer();
+    *this = GlTextRenderer(m_context);
 }
 
 unsigned GlTextRenderer::CreateAtlas(int width, int height)
@@ -138,8 +138,13 @@ bool GlTextRenderer::Prepare()
     if (m_program)
         return true;
     std::string why;
-    m_program = Parked() ? Parked() : GlBuildProgram(kTextVertex, kTextFragment, &why);
-    Parked() = 0;
+    const auto parked = Parked().find(m_context);
+    if (parked != Parked().end()) {
+        m_program = parked->second;
+        Parked().erase(parked);
+    } else {
+        m_program = GlBuildProgram(kTextVertex, kTextFragment, &why);
+    }
     if (!m_program) {
         WinReportOnce("GlDrawText: " + why);
         return false;

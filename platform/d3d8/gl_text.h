@@ -9,12 +9,15 @@
 #include <map>
 #include <vector>
 
+struct HostGlContext;
+
 class GlTextRenderer {
   public:
-    // All calls need the device's context current. The program is parked with the context as
-    // the pipeline's are (gl_pipeline.h).
+    // All calls need the device's context, context, current. The program is parked with the
+    // context as the pipeline's are (gl_pipeline.h).
+    explicit GlTextRenderer(const HostGlContext *context) : m_context(context) {}
     void Destroy(bool parkProgram);
-    static void ForgetParked();
+    static void ForgetParked(const HostGlContext *context);
     unsigned CreateAtlas(int width, int height);
     bool UpdateAtlas(unsigned atlas, int x, int y, int width, int height,
                      const std::uint8_t *coverage);
@@ -32,10 +35,11 @@ class GlTextRenderer {
     };
 
     bool Prepare();
-    static GLuint &Parked();
+    static std::map<const HostGlContext *, GLuint> &Parked();
     // Puts the vertices into m_vbo (bound); their first vertex.
     GLint Stream(const std::vector<float> &vertices);
 
+    const HostGlContext *m_context;
     GLuint m_program = 0;
     GLuint m_vao = 0;
     // Vertices stream into m_vbo: each draw writes past the last one, without waiting, and a full

@@ -140,17 +140,22 @@ std::uint64_t HostPerformanceFrequency();
 // rebuilds the device, and making a context anew costs the driver a few milliseconds at every
 // rebuild. HostTakeGlContext makes a parked context of the same buffers current on window, or
 // creates one there (null, with HostError(), if it cannot); HostParkGlContext takes one back
-// once its device has deleted its objects. HostShutdown deletes what is parked.
-// The buffers are the depth and stencil bits the window's own buffers should have, so that a
-// device can draw into them; where the window system cannot give exactly those, the context has
-// what it gives, and the device finds out what it got from GL.
+// once its device has deleted its objects. Contexts of the last two kinds of buffers stay
+// parked, as a window and full screen may differ in samples; parking a third deletes the one
+// parked longest, or one parked of the same buffers, and returns it (else null), so that what
+// was kept with it can be forgotten. HostShutdown deletes what is parked.
+// The buffers are the depth and stencil bits and the samples a pixel (0: not multisampled) the
+// window's own buffers should have, so that a device can draw into them; where the window system
+// cannot give exactly those, the context has what it gives, and the device finds out what it got
+// from GL.
 struct HostGlBuffers {
     int depthBits;
     int stencilBits;
+    int samples;
 };
-// *parked tells whether the context is the one parked last, with what its device left in it.
+// *parked tells whether the context is a parked one, with what its device left in it.
 HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked);
-void HostParkGlContext(HostGlContext *context);
+HostGlContext *HostParkGlContext(HostGlContext *context);
 void HostMakeCurrent(HostWindow *window, HostGlContext *context); // unless it is current already
 void HostSwapWindow(HostWindow *window);
 // False, with HostError(), when the driver refuses the swap interval and does not have it.

@@ -1,11 +1,12 @@
-// GL contexts whose window buffers have exactly the depth and stencil bits a device asks for.
+// GL contexts whose window buffers have exactly the depth and stencil bits and the samples a
+// device asks for.
 // SDL chooses a GLX framebuffer configuration by GLX's own order, which prefers the deepest depth
 // buffer of at least the size asked: a 16-bit request gets 32 bits, and the device would have to
 // draw into an image of its own and copy every frame to keep 16-bit depth. Mesa gives a window the
 // buffers of the configuration of the context made current on it, so a context of the exact
-// configuration gives the window exactly those buffers. GLX is reached through the copy of the GL
-// library that SDL has loaded, so the program does not link it; where SDL does not use GLX (EGL,
-// Wayland, the offscreen driver), SDL makes the context.
+// configuration gives the window exactly those buffers, multisampled ones included. GLX is reached
+// through the copy of the GL library that SDL has loaded, so the program does not link it; where
+// SDL does not use GLX (EGL, Wayland, the offscreen driver), SDL makes the context.
 #include "platform/host/host_internal.h"
 
 #include <SDL.h>
@@ -32,6 +33,7 @@ const int kGlxXRenderable = 0x8012;
 const int kGlxWindowBit = 1;
 const int kGlxRgbaBit = 1;
 const int kGlxSampleBuffers = 100000;
+const int kGlxSamples = 100001;
 const int kGlxContextMajorVersion = 0x2091;
 const int kGlxContextMinorVersion = 0x2092;
 const int kGlxContextProfileMask = 0x9126;
@@ -104,7 +106,7 @@ int HostIgnoreGlxError(Display *, XErrorEvent *)
 
 } // namespace
 
-SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stencilBits)
+SDL_GLContext HostGlxCreateContext(SDL_Window *window, const HostGlBuffers &buffers)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -114,6 +116,9 @@ SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stenci
     if (!glx.Ready())
         return nullptr;
     Display *display = info.info.x11.display;
+    const int depthBits = buffers.depthBits;
+    const int stencilBits = buffers.stencilBits;
+    const int sampleBuffers = buffers.samples > 0 ? 1 : 0;
     const int wanted[] = {kGlxXRenderable,
                           True,
                           kGlxDrawableType,
@@ -134,6 +139,10 @@ SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stenci
                           depthBits,
                           kGlxStencilSize,
                           stencilBits,
+                          kGlxSampleBuffers,
+                          sampleBuffers,
+                          kGlxSamples,
+                          buffers.samples,
                           None};
     int count = 0;
     GlxConfig *configs = glx.m_chooseConfig(display, DefaultScreen(display), wanted, &count);
@@ -143,7 +152,9 @@ SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stenci
         if (glx.Attribute(display, config, kGlxDepthSize) == depthBits &&
             glx.Attribute(display, config, kGlxStencilSize) == stencilBits &&
             glx.Attribute(display, config, kGlxAlphaSize) == 0 &&
-            glx.Attribute(display, config, kGlxSampleBuffers) == 0 &&
+            glx.Attribute(display, config, kGlxSampleBuffers) == sampleBuffers &&
+            (sampleBuffers == 0 ||
+             glx.Attribute(display, config, kGlxSamples) == buffers.samples) &&
             glx.Attribute(display, config, kGlxConfigCaveat) == kGlxNone)
             exact = config;
     }

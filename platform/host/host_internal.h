@@ -1,6 +1,8 @@
 // What the host's files share, and what tests reach of it: the SDL window behind a host window.
 #pragma once
 
+#include "platform/host/host.h"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -37,8 +39,9 @@ bool HostWithoutWindowManager(SDL_Window *window);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
 // A GL 3.3 core context current on window whose buffers have exactly these depth and stencil
-// bits, made through GLX; none where SDL does not draw with GLX or no configuration has them.
-SDL_GLContext HostGlxCreateContext(SDL_Window *window, int depthBits, int stencilBits);
+// bits and samples, made through GLX; none where SDL does not draw with GLX or no configuration
+// has them.
+SDL_GLContext HostGlxCreateContext(SDL_Window *window, const HostGlBuffers &buffers);
 
 // The desktop's display mode, noted before SDL changes it for window (X11 with XRandR only), so
 // that HostRestoreDesktopModeNow can put it back from a signal handler. Disarming (for the window

@@ -5,6 +5,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -16,14 +17,19 @@ enum class HostVideoState { Untried, Up, Down };
 
 HostVideoState g_state = HostVideoState::Untried;
 std::string g_problem;
-SDL_GLContext g_parkedContext = nullptr;
-HostGlBuffers g_parkedBuffers{0, 0};
-// The buffers each context was made for, while it is taken.
-struct HostTakenContext {
+// A context and the buffers it was made for.
+struct HostMadeContext {
     SDL_GLContext context;
     HostGlBuffers buffers;
 };
-std::vector<HostTakenContext> g_taken;
+std::vector<HostMadeContext> g_taken;
+std::vector<HostMadeContext> g_parked; // parked last at the back
+const std::size_t kParkedKept = 2;
+
+bool SameBuffers(const HostGlBuffers &a, const HostGlBuffers &b)
+{
+    return a.depthBits == b.depthBits && a.stencilBits == b.stencilBits && a.samples == b.samples;
+}
 
 SDL_GLContext Sdl(HostGlContext *context)
 {
@@ -55,9 +61,9 @@ bool OffscreenAskedFor()
 
 // The device draws a frame that the window shows at its own size straight into the window when
 // the window's buffers have its formats. SDL's own contexts (EGL, the offscreen driver) give the
-// window 24-bit depth and 8-bit stencil, what every driver offers exactly; on GLX the context is
-// made for the device's depth buffer (host_glx.cpp). Anything else (other formats, samples) goes
-// through images of the device's own.
+// window 24-bit depth and 8-bit stencil without multisampling, what every driver offers exactly;
+// on GLX the context is made for the device's depth buffer and samples (host_glx.cpp). Anything
+// else (other formats, samples SDL's context lacks) goes through images of the device's own.
 void SetGlAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -126,16 +132,17 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffer
     SDL_Window *sdl = HostSdlWindow(window);
     SDL_GLContext context = nullptr;
     *parked = false;
-    if (g_parkedContext && g_parkedBuffers.depthBits == buffers.depthBits &&
-        g_parkedBuffers.stencilBits == buffers.stencilBits &&
-        SDL_GL_MakeCurrent(sdl, g_parkedContext) == 0) {
-        context = g_parkedContext;
-        g_parkedContext = nullptr;
-        *parked = true;
+    for (auto made = g_parked.begin(); made != g_parked.end(); ++made) {
+        if (SameBuffers(made->buffers, buffers) && SDL_GL_MakeCurrent(sdl, made->context) == 0) {
+            context = made->context;
+            g_parked.erase(made);
+            *parked = true;
+            break;
+        }
     }
-    // Otherwise a fresh one; one parked for other buffers stays parked.
+    // Otherwise a fresh one; those parked for other buffers stay parked.
     if (!context)
-        context = HostGlxCreateContext(sdl, buffers.depthBits, buffers.stencilBits);
+        context = HostGlxCreateContext(sdl, buffers);
     if (!context)
         context = SDL_GL_CreateContext(sdl);
     if (context)
@@ -143,11 +150,11 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffer
     return Host(context);
 }
 
-void HostParkGlContext(HostGlContext *context)
+HostGlContext *HostParkGlContext(HostGlContext *context)
 {
     if (!context)
-        return;
-    HostGlBuffers buffers{0, 0};
+        return nullptr;
+    HostGlBuffers buffers{0, 0, 0};
     for (auto taken = g_taken.begin(); taken != g_taken.end(); ++taken) {
         if (taken->context == Sdl(context)) {
             buffers = taken->buffers;
@@ -156,10 +163,19 @@ void HostParkGlContext(HostGlContext *context)
         }
     }
     SDL_GL_MakeCurrent(nullptr, nullptr);
-    if (g_parkedContext)
-        SDL_GL_DeleteContext(g_parkedContext);
-    g_parkedContext = Sdl(context);
-    g_parkedBuffers = buffers;
+    auto gone = std::find_if(g_parked.begin(), g_parked.end(), [&](const HostMadeContext &made) {
+        return SameBuffers(made.buffers, buffers);
+    });
+    if (gone == g_parked.end() && g_parked.size() >= kParkedKept)
+        gone = g_parked.begin();
+    SDL_GLContext deleted = nullptr;
+    if (gone != g_parked.end()) {
+        deleted = gone->context;
+        SDL_GL_DeleteContext(deleted);
+        g_parked.erase(gone);
+    }
+    g_parked.push_back({Sdl(context), buffers});
+    return Host(deleted);
 }
 
 void HostMakeCurrent(HostWindow *window, HostGlContext *context)
@@ -181,10 +197,9 @@ bool HostSetSwapInterval(int interval)
 void HostShutdown()
 {
     HostDisarmDesktopMode(nullptr);
-    if (g_parkedContext) {
-        SDL_GL_DeleteContext(g_parkedContext);
-        g_parkedContext = nullptr;
-    }
+    for (const HostMadeContext &made : g_parked)
+        SDL_GL_DeleteContext(made.context);
+    g_parked.clear();
     SDL_Quit();
     g_state = HostVideoState::Untried;
     g_problem.clear();

@@ -93,13 +93,15 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &, bool
     return Host(SDL_GL_CreateContext(sdl));
 }
 
-void HostParkGlContext(HostGlContext *context)
+HostGlContext *HostParkGlContext(HostGlContext *context)
 {
     if (!context)
-        return;
-    if (g_parked)
-        SDL_GL_DeleteContext(g_parked);
+        return nullptr;
+    SDL_GLContext deleted = g_parked;
+    if (deleted)
+        SDL_GL_DeleteContext(deleted);
     g_parked = Sdl(context);
+    return Host(deleted);
 }
 
 void HostMakeCurrent(HostWindow *window, HostGlContext *context)
