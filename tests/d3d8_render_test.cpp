@@ -759,12 +759,7 @@ TEST_P(RenderTable, FrontBufferDrawnAgainIsTheWindowsFramePixelForPixel)
     const RenderCase &c = GetParam();
     for (bool copied : {false, true}) {
         SCOPED_TRACE(copied ? "copied at Present" : "drawn again from the record");
-        // A green frame read first: a front buffer that missed the next frame would show it.
-        SeamCopyFrontBufferAtPresent(false);
-        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0);
-        m_device->Present(nullptr, nullptr, nullptr, nullptr);
-        SeamReadFrontBuffer();
-        SeamCopyFrontBufferAtPresent(copied);
+        ReadAGreenFrameFirst(m_device, copied);
         const SeamImage front = Frame([&] {
             c.draw(this);
             text.Draw();

@@ -158,6 +158,18 @@ inline void ExpectNear(std::uint32_t rgb, int r, int g, int b, int tolerance, co
     EXPECT_NEAR(gb, b, tolerance) << what;
 }
 
+// Before a frame whose front buffer is checked: a green frame presented and read, so that a front
+// buffer that missed the next frame shows green, then the way the next frame is kept, copied out
+// of the window at Present or drawn again from its record.
+inline void ReadAGreenFrameFirst(IDirect3DDevice8 *device, bool copiedAtPresent)
+{
+    SeamCopyFrontBufferAtPresent(false);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    SeamReadFrontBuffer();
+    SeamCopyFrontBufferAtPresent(copiedAtPresent);
+}
+
 // Where two frames first differ, or "" when they are the same.
 inline std::string FirstDifference(const SeamImage &a, const SeamImage &b)
 {

@@ -205,12 +205,7 @@ TEST_P(WindowDepth, FrontBufferIsTheWindowsFramePixelForPixel)
     IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
     for (bool copied : {false, true}) {
         SCOPED_TRACE(copied ? "copied at Present" : "drawn again from the record");
-        // A green frame read first: a front buffer that missed the next frame would show it.
-        SeamCopyFrontBufferAtPresent(false);
-        m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0);
-        m_device->Present(nullptr, nullptr, nullptr, nullptr);
-        SeamReadFrontBuffer();
-        SeamCopyFrontBufferAtPresent(copied);
+        ReadAGreenFrameFirst(m_device, copied);
         m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         m_device->BeginScene();
         Triangle(red);

@@ -1,8 +1,8 @@
 # Quorvane for a browser page, included by the top-level CMakeLists.txt under emcmake. The system
 # and the platform's window, device and D3DX parts are the desktop's; the host is the web host
-# (platform/host_web/, with host/'s SDL event translation and key map), the device runs on WebGL 2,
-# and D3DX finds its faces among the preloaded files instead of asking fontconfig. scripts/web
-# passes the wasm builds of SDL2, libjpeg-turbo and FreeType in CMAKE_FIND_ROOT_PATH.
+# (platform/host_web/, with host/'s SDL event translation, key map and clocks), the device runs
+# on WebGL 2, and D3DX finds its faces among the preloaded files instead of asking fontconfig.
+# scripts/web passes the wasm builds of SDL2, libjpeg-turbo and FreeType in CMAKE_FIND_ROOT_PATH.
 set(QV_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder of the page")
 set(QV_FONT_DIR "/usr/share/fonts/truetype/liberation2" CACHE PATH "Liberation fonts")
 
@@ -13,6 +13,7 @@ find_package(Freetype REQUIRED)
 qv_platform_library(quorvane_crt crt)
 qv_platform_library(quorvane_hooks hooks)
 qv_platform_library(quorvane_host_web host_web
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_clock.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_events.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_keys.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_keymap.cpp)

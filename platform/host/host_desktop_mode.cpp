@@ -50,16 +50,16 @@ struct HostXrandr {
         m_xrandr = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_NOLOAD);
         if (!m_x11 || !m_xrandr)
             return;
-        Bind(m_x11, m_open, "XOpenDisplay");
-        Bind(m_x11, m_close, "XCloseDisplay");
-        Bind(m_x11, m_name, "XDisplayString");
-        Bind(m_x11, m_queryExtension, "XQueryExtension");
-        Bind(m_x11, m_sync, "XSync");
-        Bind(m_xrandr, m_version, "XRRQueryVersion");
-        Bind(m_xrandr, m_resources, "XRRGetScreenResourcesCurrent");
-        Bind(m_xrandr, m_freeResources, "XRRFreeScreenResources");
-        Bind(m_xrandr, m_crtc, "XRRGetCrtcInfo");
-        Bind(m_xrandr, m_freeCrtc, "XRRFreeCrtcInfo");
+        HostBindSymbol(m_x11, m_open, "XOpenDisplay");
+        HostBindSymbol(m_x11, m_close, "XCloseDisplay");
+        HostBindSymbol(m_x11, m_name, "XDisplayString");
+        HostBindSymbol(m_x11, m_queryExtension, "XQueryExtension");
+        HostBindSymbol(m_x11, m_sync, "XSync");
+        HostBindSymbol(m_xrandr, m_version, "XRRQueryVersion");
+        HostBindSymbol(m_xrandr, m_resources, "XRRGetScreenResourcesCurrent");
+        HostBindSymbol(m_xrandr, m_freeResources, "XRRFreeScreenResources");
+        HostBindSymbol(m_xrandr, m_crtc, "XRRGetCrtcInfo");
+        HostBindSymbol(m_xrandr, m_freeCrtc, "XRRFreeCrtcInfo");
     }
     HostXrandr(const HostXrandr &) = delete;
     HostXrandr &operator=(const HostXrandr &) = delete;
@@ -69,11 +69,6 @@ struct HostXrandr {
             dlclose(m_xrandr);
         if (m_x11)
             dlclose(m_x11);
-    }
-
-    template <typename F> static void Bind(void *library, F &function, const char *name)
-    {
-        function = reinterpret_cast<F>(dlsym(library, name));
     }
 
     bool Ready() const

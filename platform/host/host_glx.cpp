@@ -64,12 +64,12 @@ struct HostGlx {
                 dlclose(xlib);
             return;
         }
-        Bind(m_library, m_chooseConfig, "glXChooseFBConfig");
-        Bind(m_library, m_configAttribute, "glXGetFBConfigAttrib");
-        Bind(m_library, m_createContext, "glXCreateContextAttribsARB");
-        Bind(xlib, m_free, "XFree");
-        Bind(xlib, m_sync, "XSync");
-        Bind(xlib, m_setErrorHandler, "XSetErrorHandler");
+        HostBindSymbol(m_library, m_chooseConfig, "glXChooseFBConfig");
+        HostBindSymbol(m_library, m_configAttribute, "glXGetFBConfigAttrib");
+        HostBindSymbol(m_library, m_createContext, "glXCreateContextAttribsARB");
+        HostBindSymbol(xlib, m_free, "XFree");
+        HostBindSymbol(xlib, m_sync, "XSync");
+        HostBindSymbol(xlib, m_setErrorHandler, "XSetErrorHandler");
         dlclose(xlib);
     }
     HostGlx(const HostGlx &) = delete;
@@ -78,11 +78,6 @@ struct HostGlx {
     {
         if (m_library)
             dlclose(m_library);
-    }
-
-    template <typename F> static void Bind(void *library, F &function, const char *name)
-    {
-        function = reinterpret_cast<F>(dlsym(library, name));
     }
 
     bool Ready() const

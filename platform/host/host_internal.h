@@ -4,6 +4,7 @@
 #include "platform/host/host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdint>
 
@@ -72,3 +73,10 @@ void HostCutKeys();
 
 // Relative mouse motion is asked for from now on, or no more.
 void HostNoteRelativeMouse(bool relative);
+
+// Points function at name in a library the host opened with dlopen, or at nothing: the X11
+// libraries are reached through the copies SDL has loaded, so the program does not link them.
+template <typename F> void HostBindSymbol(void *library, F &function, const char *name)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+}

@@ -1,4 +1,4 @@
-// Windows, message boxes, the cursor, the screen saver and the clocks, on SDL.
+// Windows, message boxes, the cursor and the screen saver, on SDL.
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 
@@ -299,19 +299,4 @@ void HostAllowScreenSaver(bool allowed)
         SDL_EnableScreenSaver();
     else
         SDL_DisableScreenSaver();
-}
-
-std::uint64_t HostMilliseconds()
-{
-    return SDL_GetTicks64();
-}
-
-std::uint64_t HostPerformanceCounter()
-{
-    return SDL_GetPerformanceCounter();
-}
-
-std::uint64_t HostPerformanceFrequency()
-{
-    return SDL_GetPerformanceFrequency();
 }

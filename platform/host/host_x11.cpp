@@ -28,14 +28,14 @@ struct HostXlib {
         m_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
         if (!m_library)
             return;
-        Bind(m_setClassHint, "XSetClassHint");
-        Bind(m_moveResize, "XMoveResizeWindow");
-        Bind(m_internAtom, "XInternAtom");
-        Bind(m_getProperty, "XGetWindowProperty");
-        Bind(m_free, "XFree");
-        Bind(m_flush, "XFlush");
-        Bind(m_sync, "XSync");
-        Bind(m_setErrorHandler, "XSetErrorHandler");
+        HostBindSymbol(m_library, m_setClassHint, "XSetClassHint");
+        HostBindSymbol(m_library, m_moveResize, "XMoveResizeWindow");
+        HostBindSymbol(m_library, m_internAtom, "XInternAtom");
+        HostBindSymbol(m_library, m_getProperty, "XGetWindowProperty");
+        HostBindSymbol(m_library, m_free, "XFree");
+        HostBindSymbol(m_library, m_flush, "XFlush");
+        HostBindSymbol(m_library, m_sync, "XSync");
+        HostBindSymbol(m_library, m_setErrorHandler, "XSetErrorHandler");
     }
     HostXlib(const HostXlib &) = delete;
     HostXlib &operator=(const HostXlib &) = delete;
@@ -43,11 +43,6 @@ struct HostXlib {
     {
         if (m_library)
             dlclose(m_library);
-    }
-
-    template <typename F> void Bind(F &function, const char *name)
-    {
-        function = reinterpret_cast<F>(dlsym(m_library, name));
     }
 
     bool Ready() const

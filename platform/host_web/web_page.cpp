@@ -1,5 +1,5 @@
-// Message boxes as the browser's dialogs, the cursor and pointer lock, the clocks, and the
-// program's files offered as downloads.
+// Message boxes as the browser's dialogs, the cursor and pointer lock, and the program's files
+// offered as downloads (the clocks are host_clock.cpp's).
 #include "web_internal.h"
 
 #include "platform/host/host.h"
@@ -89,18 +89,3 @@ void HostGlobalMouse(int *x, int *y)
 }
 
 void HostAllowScreenSaver(bool) {}
-
-std::uint64_t HostMilliseconds()
-{
-    return SDL_GetTicks64();
-}
-
-std::uint64_t HostPerformanceCounter()
-{
-    return SDL_GetPerformanceCounter();
-}
-
-std::uint64_t HostPerformanceFrequency()
-{
-    return SDL_GetPerformanceFrequency();
-}

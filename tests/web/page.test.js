@@ -21,9 +21,11 @@ const regions = {
   help: { x: 150, y: 70, w: 450, h: 260 },
 };
 
-// Mean colour and share of near-white pixels of each region of a PNG of the canvas, decoded by
-// the page itself.
-async function measure(page, png) {
+// A PNG of the canvas, decoded by the page itself: the mean colour and share of near-white pixels
+// of each region, and the middle of the sphere's outline across the canvas (halfway between the
+// first and the last column where the row through the canvas's middle is brighter than the black
+// around it; -1 when none is).
+async function analyse(page, png) {
   return page.evaluate(
     async (data, table) => {
       const image = new Image();
@@ -34,7 +36,7 @@ async function measure(page, png) {
       canvas.height = image.height;
       const context = canvas.getContext('2d');
       context.drawImage(image, 0, 0);
-      const result = {};
+      const regions = {};
       for (const [name, r] of Object.entries(table)) {
         const pixels = context.getImageData(r.x, r.y, r.w, r.h).data;
         let red = 0, green = 0, blue = 0, white = 0;
@@ -45,38 +47,30 @@ async function measure(page, png) {
           blue += pixels[i + 2];
           if (pixels[i] > 220 && pixels[i + 1] > 220 && pixels[i + 2] > 220) white++;
         }
-        result[name] = { red: red / count, green: green / count, blue: blue / count,
+        regions[name] = { red: red / count, green: green / count, blue: blue / count,
           white: white / count };
       }
-      return result;
+      const row = context.getImageData(0, image.height / 2, image.width, 1).data;
+      let first = -1, last = -1;
+      for (let x = 0; x < image.width; ++x) {
+        if (row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2] > 30) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+      return { regions, middle: first < 0 ? -1 : (first + last) / 2 };
     },
     png,
     regions,
   );
 }
 
-// The middle of the sphere's outline across the canvas: halfway between the first and the last
-// column where the row through the canvas's middle is brighter than the black around it.
+async function measure(page, png) {
+  return (await analyse(page, png)).regions;
+}
+
 async function sphereMiddle(page, png) {
-  return page.evaluate(async (data) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + data;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const row = context.getImageData(0, image.height / 2, image.width, 1).data;
-    let first = -1, last = -1;
-    for (let x = 0; x < image.width; ++x) {
-      if (row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2] > 30) {
-        if (first < 0) first = x;
-        last = x;
-      }
-    }
-    return first < 0 ? -1 : (first + last) / 2;
-  }, png);
+  return (await analyse(page, png)).middle;
 }
 
 // The problems a page can show: console errors, uncaught exceptions, and WebGL errors, which

@@ -1,0 +1,19 @@
+// The clocks, on SDL: the desktop's host and the web page's alike.
+#include "platform/host/host.h"
+
+#include <SDL.h>
+
+std::uint64_t HostMilliseconds()
+{
+    return SDL_GetTicks64();
+}
+
+std::uint64_t HostPerformanceCounter()
+{
+    return SDL_GetPerformanceCounter();
+}
+
+std::uint64_t HostPerformanceFrequency()
+{
+    return SDL_GetPerformanceFrequency();
+}
