@@ -41,7 +41,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -669,35 +671,33 @@ GLint RefWindowSamples()
     return samples;
 }
 
-} // namespace
-
-// B, G, R, A pixels to B, G, R: four a step with one byte shuffle where the processor has it.
-__attribute__((target("ssse3"))) void RefBgraToBgrSsse3(const unsigned char *from,
-                                                        unsigned char *to, int width)
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four pixels a step with one byte shuffle; each store also covers the next pixel and a byte of
+// the one after, written again later. Returns the pixels done.
+__attribute__((target("ssse3"))) int RefBgraToBgrSsse3(const unsigned char *from, unsigned char *to,
+                                                       int width)
 {
     const __m128i dropAlpha = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int j = 0;
-    // Each store also covers the next pixel and a byte of the one after, written again later.
     for (; j + 6 <= width; j += 4)
         _mm_storeu_si128(
             reinterpret_cast<__m128i *>(to + 3 * j),
             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 4 * j)),
                              dropAlpha));
-    for (; j < width; ++j) {
-        to[3 * j] = from[4 * j];
-        to[3 * j + 1] = from[4 * j + 1];
-        to[3 * j + 2] = from[4 * j + 2];
-    }
+    return j;
 }
+#endif
 
+// B, G, R, A pixels to B, G, R, with the shuffle where the processor has it.
 void RefBgraToBgr(const unsigned char *from, unsigned char *to, int width)
 {
+    int j = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        RefBgraToBgrSsse3(from, to, width);
-        return;
-    }
-    for (int j = 0; j < width; ++j) {
+    if (ssse3)
+        j = RefBgraToBgrSsse3(from, to, width);
+#endif
+    for (; j < width; ++j) {
         to[3 * j] = from[4 * j];
         to[3 * j + 1] = from[4 * j + 1];
         to[3 * j + 2] = from[4 * j + 2];
@@ -822,6 +822,8 @@ class RefCapture {
     Area m_area[2]{};
     long m_frames = 0;
 };
+
+} // namespace
 
 int main(int argc, char **argv)
 {
