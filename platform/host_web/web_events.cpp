@@ -103,6 +103,10 @@ bool HostNextEvent(HostEvent *event)
         }
         g_polling = true;
         g_polledEvents = 0;
+        if (WebTakeDisplaySwitch(event)) {
+            ++g_polledEvents;
+            return true;
+        }
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

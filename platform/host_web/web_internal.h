@@ -12,6 +12,9 @@
 // those calls change nothing.
 #pragma once
 
+struct HostEvent;
+struct HostWindow;
+
 // A frame went to the canvas: the next event poll yields to the browser.
 void WebNoteSwap();
 // The swap interval asked for: 0 yields to the browser's next task, 1 or more to its next
@@ -20,3 +23,15 @@ void WebSetPace(int interval);
 int WebPace();
 // Files the program wrote since the last call that the page should offer as downloads.
 void WebOfferNewFiles();
+
+// The canvas's window, or none.
+HostWindow *WebWindow();
+// Relative mouse motion wanted or not: pointer lock at the next click or key (web_page.cpp).
+void WebWantPointerLock(bool wanted);
+
+// Full screen (web_display.cpp): the page's own F4, from when video starts; the display made
+// again in its mode (after the context came back); and at each poll, the F4 press that makes the
+// program's display follow the browser, if one is due.
+void WebStartFullScreen();
+void WebRebuildDisplay();
+bool WebTakeDisplaySwitch(HostEvent *event);

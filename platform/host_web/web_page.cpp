@@ -47,7 +47,52 @@ EM_JS(void, WebOfferFiles, (), {
     }
 });
 
+// The browser grants pointer lock only inside a click's or a key's handler: the lock wanted is
+// asked for in the next one, once at a time. What is wanted is applied when the program gives the
+// thread back, so that a cursor shown and hidden again within one turn of the loop (a scene made
+// afresh) leaves the lock as it is.
+EM_JS(void, WebWantLock, (int wanted), {
+    var canvas = Module.canvas;
+    var lock = Module.qvPointer;
+    if (!lock) {
+        lock = Module.qvPointer = {wanted : false, asking : false, applying : false};
+        var done = function()
+        {
+            lock.asking = false;
+        };
+        var ask = function()
+        {
+            if (!lock.wanted || lock.asking || document.pointerLockElement == canvas)
+                return;
+            lock.asking = true;
+            try {
+                Promise.resolve(canvas.requestPointerLock()).then(done, done);
+            } catch (error) {
+                done();
+            }
+        };
+        window.addEventListener('mousedown', ask, true);
+        window.addEventListener('keydown', ask, true);
+        lock.apply = function()
+        {
+            lock.applying = false;
+            if (!lock.wanted && document.pointerLockElement == canvas)
+                document.exitPointerLock();
+        };
+    }
+    lock.wanted = !!wanted;
+    if (!lock.applying) {
+        lock.applying = true;
+        Promise.resolve().then(lock.apply);
+    }
+});
+
 } // namespace
+
+void WebWantPointerLock(bool wanted)
+{
+    WebWantLock(wanted ? 1 : 0);
+}
 
 void WebOfferNewFiles()
 {
@@ -68,16 +113,17 @@ bool HostMessageBox(HostWindow *, const char *title, const char *text, HostMessa
     return true;
 }
 
-// A hidden cursor asks SDL for relative motion, which in a page is pointer lock; the browser
-// grants it at the next click or key, when SDL asks again.
 void HostShowCursor(bool shown)
 {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// Relative motion is pointer lock, which the host asks for itself rather than through SDL, whose
+// requests go unanswered: their promises' refusals ("Pointer is already locked.", "Too many
+// pointer lock requests in a short window of time.") would be uncaught.
 void HostSetRelativeMouse(bool relative)
 {
-    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    WebWantPointerLock(relative);
 }
 
 // A page cannot move the pointer; while it is hidden the window part keeps a cursor of its own.

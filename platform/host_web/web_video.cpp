@@ -43,6 +43,7 @@ bool HostVideoAvailable()
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     SDL_StopTextInput(); // key messages only
+    WebStartFullScreen();
     g_up = true;
     return true;
 }

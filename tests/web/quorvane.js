@@ -31,6 +31,19 @@ function watch(page, problems) {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
 }
 
+// Resolves as promise does, or fails once patience has run out waiting for what.
+async function within(promise, what) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`no ${what}`)), patience);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 async function waitForState(page, wanted) {
   await page.waitForFunction(() => document.body.dataset.state !== 'loading',
     { timeout: patience });
@@ -39,13 +52,19 @@ async function waitForState(page, wanted) {
 }
 
 // A fresh Chromium with the page at server.url + query: screen { width, height } is the screen
-// the browser reports (by default headless Chromium's, the viewport's size). Resolves once the
-// page shows frames.
+// the browser reports (by default headless Chromium's own, 800 x 600). Resolves once the
+// page shows frames, with every console message of the page in messages and those that tell of a
+// fault in problems.
+//
+// Every evaluation in the page counts as a user's gesture there (puppeteer asks for that), so
+// waiting for a state lets the page ask for what only a gesture allows; awaitMessage (a regular
+// expression) holds off every evaluation until a console message of the page matches it.
 async function openPage(server, { query = '', viewport = { width: 1024, height: 768 }, screen,
-  state = 'running', onDialog } = {}) {
+  state = 'running', onDialog, awaitMessage } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-downloads-'));
   const browser = await launchChromium();
   const problems = [];
+  const messages = [];
   const close = async () => {
     await browser.close();
     fs.rmSync(downloads, { recursive: true, force: true });
@@ -55,6 +74,12 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     const page = await browser.newPage();
     watch(page, problems);
+    let heard;
+    const awaited = new Promise((resolve) => { heard = resolve; });
+    page.on('console', (message) => {
+      messages.push(message.text());
+      if (awaitMessage && awaitMessage.test(message.text())) heard();
+    });
     if (onDialog) page.on('dialog', onDialog);
     if (screen) {
       const session = await page.createCDPSession();
@@ -66,9 +91,10 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
       await page.setViewport({ ...viewport, deviceScaleFactor: 1 });
     }
     await page.goto(server.url + query);
+    if (awaitMessage) await within(awaited, `a console message matching ${awaitMessage}`);
     await waitForState(page, state);
     if (state === 'running') await waitFrames(page, 5);
-    return { browser, page, downloads, problems, close };
+    return { browser, page, downloads, problems, messages, close };
   } catch (error) {
     await close();
     throw error;
