@@ -121,7 +121,7 @@ void WebRebuildDisplay()
 bool WebTakeDisplaySwitch(HostEvent *event)
 {
     HostWindow *window = WebWindow();
-    if (!window || g_switchHanded)
+    if (!window || g_switchHanded || WebContextLost())
         return false;
     const int settled = WebFullScreenSettled();
     if (settled < 0)

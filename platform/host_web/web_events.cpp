@@ -103,7 +103,7 @@ bool HostNextEvent(HostEvent *event)
         }
         g_polling = true;
         g_polledEvents = 0;
-        if (WebTakeDisplaySwitch(event)) {
+        if (WebTakeContextEvent(event, g_idlePoll) || WebTakeDisplaySwitch(event)) {
             ++g_polledEvents;
             return true;
         }

@@ -35,3 +35,10 @@ void WebWantPointerLock(bool wanted);
 void WebStartFullScreen();
 void WebRebuildDisplay();
 bool WebTakeDisplaySwitch(HostEvent *event);
+
+// The WebGL context (web_video.cpp): lost now; and at each poll, what its loss or return means
+// for the program: the window minimised while it is lost, the display made again once it is
+// back. While it is lost, a poll after one that found nothing (idle) first waits for the
+// context or for input.
+bool WebContextLost();
+bool WebTakeContextEvent(HostEvent *event, bool idle);

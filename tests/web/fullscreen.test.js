@@ -12,14 +12,6 @@ const q = require('./quorvane');
 const site = process.env.QV_WEB_SITE;
 const screen = { width: 1024, height: 768 };
 
-// The program's display mode, from the size of an F12 screenshot.
-async function displayMode(opened) {
-  const bmp = await q.screenshot(opened.page, opened.downloads);
-  if (bmp.width === 800 && bmp.height === 600) return 'full screen';
-  if (bmp.width === screen.width && bmp.height === screen.height) return 'window';
-  throw new Error(`a BMP of ${bmp.width} x ${bmp.height}`);
-}
-
 // Waits until the browser shows the canvas full screen or not, and the program has drawn since.
 async function waitShown(page, full) {
   await page.waitForFunction((wanted) => (document.fullscreenElement === Module.canvas) === wanted,
@@ -51,15 +43,15 @@ describe('full screen follows the browser', () => {
     try {
       const { page } = opened;
       await q.pressF4(page, true);
-      assert.equal(await displayMode(opened), 'full screen');
+      assert.equal(await q.displayMode(opened, screen), 'full screen');
       // As Esc or F11 would: the browser leaves, not the program.
       await page.evaluate(() => document.exitFullscreen());
       await waitShown(page, false);
-      assert.equal(await displayMode(opened), 'window');
+      assert.equal(await q.displayMode(opened, screen), 'window');
       await q.pressF4(page, true);
-      assert.equal(await displayMode(opened), 'full screen');
+      assert.equal(await q.displayMode(opened, screen), 'full screen');
       await q.pressF4(page, false);
-      assert.equal(await displayMode(opened), 'window');
+      assert.equal(await q.displayMode(opened, screen), 'window');
       assert.deepEqual(opened.problems, []);
     } finally {
       await opened.close();
@@ -72,9 +64,9 @@ describe('full screen follows the browser', () => {
     try {
       const { page } = opened;
       assert.equal(await q.isFullScreen(page), false);
-      assert.equal(await displayMode(opened), 'window');
+      assert.equal(await q.displayMode(opened, screen), 'window');
       await q.pressF4(page, true);
-      assert.equal(await displayMode(opened), 'full screen');
+      assert.equal(await q.displayMode(opened, screen), 'full screen');
       assert.deepEqual(opened.problems, []);
     } finally {
       await opened.close();
@@ -102,7 +94,7 @@ describe('full screen follows the browser', () => {
           { timeout: q.patience }, full);
       }
       await q.waitFrames(page, 3);
-      assert.equal(await displayMode(opened), 'window');
+      assert.equal(await q.displayMode(opened, screen), 'window');
       await helpAnswers(page);
       // Eleven presses in a row, none waiting: the browser ends up in full screen, and so does
       // the program.
@@ -112,7 +104,7 @@ describe('full screen follows the browser', () => {
       }
       await page.waitForFunction(() => !Module.qvScreen.busy, { timeout: q.patience });
       await waitShown(page, true);
-      assert.equal(await displayMode(opened), 'full screen');
+      assert.equal(await q.displayMode(opened, screen), 'full screen');
       await helpAnswers(page);
       assert.deepEqual(opened.problems, []);
     } finally {

@@ -273,8 +273,17 @@ async function screenshot(page, downloads) {
   return waitForBmp(downloads, added[0]);
 }
 
+// The program's display mode, from the size of an F12 screenshot on a screen larger than the
+// 800 x 600 canvas: the screen's in a window, the canvas's in full screen.
+async function displayMode(opened, screen) {
+  const bmp = await screenshot(opened.page, opened.downloads);
+  if (bmp.width === 800 && bmp.height === 600) return 'full screen';
+  if (bmp.width === screen.width && bmp.height === screen.height) return 'window';
+  throw new Error(`a BMP of ${bmp.width} x ${bmp.height}`);
+}
+
 module.exports = {
   patience, watch, openPage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
   isMars, isFullScreen, pressF4, canvasMiddleOnScreen, downloaded, waitForBmp, parseBmp,
-  screenshot,
+  screenshot, displayMode,
 };
