@@ -95,7 +95,7 @@ bool HostNextEvent(HostEvent *event)
     if (!g_polling) {
         if (g_swapped || g_idlePoll) {
             if (g_swapped) {
-                WebOfferNewFiles();
+                WebOfferNewFiles(false);
                 WebFrameShown();
             }
             WebYield(WebPace() > 0);

@@ -21,8 +21,9 @@ void WebNoteSwap();
 // animation frame.
 void WebSetPace(int interval);
 int WebPace();
-// Files the program wrote since the last call that the page should offer as downloads.
-void WebOfferNewFiles();
+// After a frame: the screenshots the program wrote since the last call join their burst, and a
+// burst that got none is offered as one download (web_page.cpp); end offers what is left.
+void WebOfferNewFiles(bool end);
 
 // The canvas's window, or none.
 HostWindow *WebWindow();

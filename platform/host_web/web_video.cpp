@@ -147,6 +147,8 @@ const char *HostError()
 
 void HostShutdown()
 {
+    if (g_up)
+        WebOfferNewFiles(true);
     if (g_parked) {
         SDL_GL_DeleteContext(g_parked);
         g_parked = nullptr;
@@ -229,6 +231,9 @@ bool WebTakeContextEvent(HostEvent *event, bool idle)
         g_renewed = true;
         WebRebuildDisplay();
     }
+    // No frame comes while the context is lost: a burst of screenshots ends here.
+    if (news & 1)
+        WebOfferNewFiles(true);
     HostWindow *window = WebWindow();
     if ((news & 1) && !(news & 2) && window) {
         *event = HostEvent{};

@@ -106,7 +106,7 @@ describe('Quorvane page', () => {
 
   it('downloads a 24-bit BMP of the display with the sphere where the canvas is, for F12', async () => {
     const bmp = await q.screenshot(page, opened.downloads);
-    await page.waitForFunction(() => /Saved screen/.test(document.getElementById('saved').textContent),
+    await page.waitForFunction(() => /^Saved .*screen\d{3}/.test(document.getElementById('saved').textContent),
       { timeout: q.patience });
     assert.deepEqual([bmp.width, bmp.height], await page.evaluate(() => [screen.width, screen.height]));
     // 200 x 200 pixels well inside the disc: a smaller patch may lie wholly on one of Mars's dark

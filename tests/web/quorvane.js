@@ -212,28 +212,18 @@ async function canvasMiddleOnScreen(page) {
   });
 }
 
+// The downloads of F12: one BMP, or a tar of a burst.
+const shots = /^screen\d{3}(-\d{3}\.tar|\.bmp)$/;
+
 // The downloaded files of the folder whose names match pattern, sorted.
-function downloaded(folder, pattern) {
+function downloaded(folder, pattern = shots) {
   return fs.readdirSync(folder).filter((n) => pattern.test(n)).sort();
 }
 
-// Waits until the folder holds a file of name whose size is its BMP header's, and reads it.
-async function waitForBmp(folder, name) {
-  const file = path.join(folder, name);
-  const deadline = Date.now() + patience;
-  for (;;) {
-    if (fs.existsSync(file)) {
-      const bytes = fs.readFileSync(file);
-      if (bytes.length >= 54 && bytes.readUInt32LE(2) === bytes.length) return parseBmp(bytes);
-    }
-    if (Date.now() > deadline) throw new Error(`no whole ${name} in ${folder}`);
-    await new Promise((resume) => setTimeout(resume, 50));
-  }
-}
-
-// A 24-bit BMP's size and pixels; throws on any other kind.
+// A 24-bit BMP's size and pixels; throws on any other kind, or a file cut short.
 function parseBmp(bytes) {
   if (bytes.toString('latin1', 0, 2) !== 'BM') throw new Error('not a BMP');
+  if (bytes.readUInt32LE(2) !== bytes.length) throw new Error('a BMP cut short');
   if (bytes.readUInt16LE(28) !== 24) throw new Error(`${bytes.readUInt16LE(28)} bits per pixel`);
   const width = bytes.readInt32LE(18);
   const height = bytes.readInt32LE(22);
@@ -259,18 +249,65 @@ function parseBmp(bytes) {
   return { width, height: Math.abs(height), mean };
 }
 
-// Presses F12 for two frames and reads the one BMP that the browser downloaded for it.
-async function screenshot(page, downloads) {
-  const before = new Set(downloaded(downloads, /^screen\d+\.bmp$/));
-  await holdKey(page, 'F12', 2);
+// The files of a ustar archive, [{ name, bytes }], each header's checksum checked; throws on
+// anything else, or an archive cut short.
+function parseTar(bytes) {
+  const files = [];
+  let at = 0;
+  for (;;) {
+    if (at + 1024 > bytes.length) throw new Error('a tar cut short');
+    const header = bytes.subarray(at, at + 512);
+    if (header.every((b) => b === 0)) break;
+    const field = (from, length) => header.toString('latin1', from, from + length).replace(/\0.*$/s, '');
+    let sum = 0;
+    for (let i = 0; i < 512; ++i) sum += i >= 148 && i < 156 ? 32 : header[i];
+    if (parseInt(field(148, 8), 8) !== sum) throw new Error('a tar header with a wrong checksum');
+    if (field(257, 6) !== 'ustar' || header[156] !== 48) throw new Error('not a ustar file entry');
+    const size = parseInt(field(124, 12), 8);
+    files.push({ name: field(0, 100), bytes: bytes.subarray(at + 512, at + 512 + size) });
+    at += 512 + Math.ceil(size / 512) * 512;
+  }
+  if (bytes.length !== at + 1024 || !bytes.subarray(at).every((b) => b === 0))
+    throw new Error('a tar without its two empty blocks at the end');
+  return files;
+}
+
+// Waits until the folder holds the whole download name, and reads its screenshots: [{ name,
+// bmp }], one for a BMP, those of a burst for a tar.
+async function waitForShots(folder, name) {
+  const file = path.join(folder, name);
+  const deadline = Date.now() + patience;
+  for (;;) {
+    try {
+      const bytes = fs.readFileSync(file);
+      if (name.endsWith('.bmp')) return [{ name, bmp: parseBmp(bytes) }];
+      return parseTar(bytes).map((entry) => ({ name: entry.name, bmp: parseBmp(entry.bytes) }));
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+    }
+    await new Promise((resume) => setTimeout(resume, 50));
+  }
+}
+
+// Holds F12 for count frames (two by default) and waits for the one download it gives; resolves
+// to its name and screenshots.
+async function holdF12(page, downloads, count = 2) {
+  const before = new Set(downloaded(downloads));
+  await holdKey(page, 'F12', count);
   const deadline = Date.now() + patience;
   let added = [];
-  while ((added = downloaded(downloads, /^screen\d+\.bmp$/).filter((n) => !before.has(n)))
-    .length === 0) {
+  while ((added = downloaded(downloads).filter((n) => !before.has(n))).length === 0) {
     if (Date.now() > deadline) throw new Error('F12 downloaded nothing');
     await new Promise((resume) => setTimeout(resume, 50));
   }
-  return waitForBmp(downloads, added[0]);
+  if (added.length > 1) throw new Error(`one press of F12 gave ${added.length} downloads`);
+  return { name: added[0], shots: await waitForShots(downloads, added[0]) };
+}
+
+// The last screenshot of an F12 press.
+async function screenshot(page, downloads) {
+  const { shots: taken } = await holdF12(page, downloads);
+  return taken[taken.length - 1].bmp;
 }
 
 // The program's display mode, from the size of an F12 screenshot on a screen larger than the
@@ -284,6 +321,6 @@ async function displayMode(opened, screen) {
 
 module.exports = {
   patience, watch, openPage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
-  isMars, isFullScreen, pressF4, canvasMiddleOnScreen, downloaded, waitForBmp, parseBmp,
-  screenshot, displayMode,
+  isMars, isFullScreen, pressF4, canvasMiddleOnScreen, downloaded, holdF12, screenshot,
+  displayMode,
 };
