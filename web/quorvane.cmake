@@ -12,28 +12,30 @@ find_package(Freetype REQUIRED)
 
 qv_platform_library(quorvane_crt crt)
 qv_platform_library(quorvane_hooks hooks)
-qv_platform_library(quorvane_host_web host_web
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_clock.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_events.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_keys.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/host/host_keymap.cpp)
+qv_platform_library(quorvane_report report)
+qv_platform_library(quorvane_host_sdl host_sdl)
+qv_platform_library(quorvane_host_web host_web)
+qv_platform_library(quorvane_font_match font_match/web)
 qv_platform_library(quorvane_win32 win32)
 qv_platform_library(quorvane_d3d8 d3d8)
 qv_platform_library(quorvane_d3dx d3dx)
-target_link_libraries(quorvane_host_web PRIVATE quorvane_hooks SDL2::SDL2-static)
-target_link_libraries(quorvane_win32 PRIVATE quorvane_host_web quorvane_hooks)
-target_link_libraries(quorvane_d3d8 PRIVATE quorvane_win32 quorvane_host_web quorvane_hooks)
-target_link_libraries(quorvane_d3dx PRIVATE quorvane_d3d8 quorvane_win32 quorvane_hooks
-  Freetype::Freetype JPEG::JPEG)
+target_link_libraries(quorvane_host_sdl PRIVATE SDL2::SDL2-static)
+target_link_libraries(quorvane_host_web PRIVATE quorvane_host_sdl quorvane_hooks SDL2::SDL2-static)
+target_link_libraries(quorvane_win32 PRIVATE quorvane_host_web quorvane_hooks quorvane_report)
+target_link_libraries(quorvane_d3d8 PRIVATE quorvane_win32 quorvane_host_web quorvane_hooks
+  quorvane_report)
+target_link_libraries(quorvane_d3dx PRIVATE quorvane_d3d8 quorvane_font_match quorvane_hooks
+  quorvane_report Freetype::Freetype JPEG::JPEG)
 
 file(GLOB QV_SYSTEM_SOURCES CONFIGURE_DEPENDS app/*.cpp display/*.cpp scene/*.cpp overlay/*.cpp)
 add_library(quorvane_system STATIC ${QV_SYSTEM_SOURCES})
 target_include_directories(quorvane_system PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvane_system PUBLIC quorvane_crt quorvane_win32 quorvane_d3d8
-  quorvane_d3dx quorvane_host_web quorvane_hooks)
+  quorvane_d3dx quorvane_font_match quorvane_host_web quorvane_host_sdl quorvane_hooks
+  quorvane_report)
 
 # The program's files as the desktop's working folder has them, and the face its text uses (see
-# platform/d3dx/font_match_web.cpp).
+# platform/font_match/web/web_match.cpp).
 set(QV_WEB_FILES
   "${CMAKE_CURRENT_SOURCE_DIR}/data/init.txt@/data/init.txt"
   "${CMAKE_CURRENT_SOURCE_DIR}/data/mars.JPG@/data/mars.JPG")
@@ -48,7 +50,7 @@ foreach(file ${QV_WEB_FILES})
   list(APPEND QV_WEB_PRELOAD "SHELL:--preload-file ${file}")
 endforeach()
 
-add_executable(quorvane platform/host_web/web_main.cpp)
+add_executable(quorvane platform/entry/web/web_main.cpp)
 target_link_libraries(quorvane PRIVATE quorvane_system)
 # Asyncify lets the system's loop yield inside its event poll; the poll is reached by direct
 # calls only, so indirect calls need no instrumenting. The page is our own (web/index.html),
