@@ -1,13 +1,15 @@
-// The page's entry. Settings in the page's address (?width=640&fullscreen=m) take the place of
-// their lines in data/init.txt; then the system's WinMain runs as the Windows loader would, and
-// the page hears when it has ended.
+// The page's process entry. Settings in the page's address (?width=640&fullscreen=m) take the
+// place of their lines in data/init.txt; then the system's WinMain runs as the Windows loader
+// would, and the page hears when it has ended. The lines are read with the system's own settings
+// reader, so a line's key is what the program takes it for.
+#include "app/settings.h"
 #include "platform/win32/win_host.h"
 
 #include <emscripten.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,9 +18,9 @@
 namespace {
 
 const char kSettingsFile[] = "data/init.txt";
-// The settings the address may give, and the longest value taken.
-const char *const kSettingKeys[] = {"fullscreen", "width",           "height",     "colorbit",
-                                    "language",   "synchronization", "multisample"};
+// The size the system reads the file's lines with: a longer line comes as pieces, each read as a
+// line of its own, by the program and here alike.
+constexpr int kLineSize = 100;
 constexpr std::size_t kLongestValue = 8;
 
 struct QvModule {
@@ -38,6 +40,8 @@ EM_JS(void, WebEnded, (int code), {
         Module.qvEnded(code);
 });
 
+using Setting = std::pair<std::string, std::string>;
+
 std::string Lower(std::string text)
 {
     for (char &c : text)
@@ -45,74 +49,90 @@ std::string Lower(std::string text)
     return text;
 }
 
-bool KnownKey(const std::string &key)
+// The address's key=value parts with short values of letters and digits, keys in lower case.
+std::vector<Setting> AddressSettings(const std::string &query)
 {
-    for (const char *known : kSettingKeys)
-        if (key == known)
-            return true;
-    return false;
-}
-
-// Only known keys with short values of letters and digits: the address cannot write anything
-// else into the settings.
-std::vector<std::pair<std::string, std::string>> WebSettingsOf(const std::string &query)
-{
-    std::vector<std::pair<std::string, std::string>> settings;
+    std::vector<Setting> settings;
     std::istringstream parts(query.size() > 1 && query[0] == '?' ? query.substr(1) : query);
     std::string part;
     while (std::getline(parts, part, '&')) {
         const std::size_t equals = part.find('=');
         if (equals == std::string::npos)
             continue;
-        const std::string key = Lower(part.substr(0, equals));
         const std::string value = part.substr(equals + 1);
         bool plain = !value.empty() && value.size() <= kLongestValue;
         for (char c : value)
             plain = plain && std::isalnum(static_cast<unsigned char>(c));
-        if (KnownKey(key) && plain)
-            settings.emplace_back(key, value);
+        if (plain)
+            settings.emplace_back(Lower(part.substr(0, equals)), value);
     }
     return settings;
 }
 
-// The key of a settings line as the program reads it: blanks dropped, up to '=', any case.
-std::string KeyOfLine(const std::string &line)
+// The file's pieces as the system reads them, and the keys it has lines for, in lower case.
+bool ReadSettingsFile(std::vector<std::string> *pieces, std::vector<std::string> *keys)
 {
-    std::string key;
-    for (char c : line) {
-        if (c == '=' || c == '/')
-            break;
-        if (c != ' ' && c != '\t' && c != '\r')
-            key += c;
+    std::FILE *file = std::fopen(kSettingsFile, "rb");
+    if (!file)
+        return false;
+    char line[kLineSize];
+    char key[kLineSize];
+    char value[kLineSize];
+    while (ReadSettingLine(line, file, key, value, kLineSize)) {
+        pieces->push_back(line);
+        keys->push_back(Lower(key));
     }
-    return line.find('=') == std::string::npos ? std::string() : Lower(key);
+    std::fclose(file);
+    return true;
 }
 
+bool Contains(const std::vector<std::string> &keys, const std::string &key)
+{
+    for (const std::string &known : keys)
+        if (known == key)
+            return true;
+    return false;
+}
+
+// Only keys that the settings file has a line for: the address cannot write anything else into
+// the settings. Their lines go, and the address's values come at the end.
 void ApplyAddressSettings()
 {
     char *query = WebAddressQuery();
-    const auto settings = WebSettingsOf(query ? query : "");
+    const std::vector<Setting> asked = AddressSettings(query ? query : "");
     std::free(query);
+    std::vector<std::string> pieces;
+    std::vector<std::string> keys;
+    if (asked.empty() || !ReadSettingsFile(&pieces, &keys))
+        return;
+    std::vector<Setting> settings;
+    std::vector<std::string> replaced;
+    for (const Setting &setting : asked)
+        if (!setting.first.empty() && Contains(keys, setting.first)) {
+            settings.push_back(setting);
+            replaced.push_back(setting.first);
+        }
     if (settings.empty())
         return;
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(kSettingsFile);
-        std::string line;
-        while (std::getline(in, line)) {
-            bool replaced = false;
-            for (const auto &setting : settings)
-                replaced = replaced || KeyOfLine(line) == setting.first;
-            if (!replaced)
-                lines.push_back(line);
-        }
+    std::FILE *file = std::fopen(kSettingsFile, "wb");
+    if (!file)
+        return;
+    // A piece that goes ends the line of the one before it, which the program read on its own.
+    bool lineOpen = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const bool keep = !Contains(replaced, keys[i]);
+        if (keep)
+            std::fputs(pieces[i].c_str(), file);
+        else if (lineOpen)
+            std::fputc('\n', file);
+        lineOpen = keep && pieces[i].back() != '\n';
     }
-    std::ofstream out(kSettingsFile, std::ios::trunc);
-    for (const std::string &line : lines)
-        out << line << '\n';
-    out << "// From the page's address:\n";
-    for (const auto &setting : settings)
-        out << setting.first << " = " << setting.second << '\n';
+    if (lineOpen)
+        std::fputc('\n', file);
+    std::fputs("// From the page's address:\n", file);
+    for (const Setting &setting : settings)
+        std::fprintf(file, "%s = %s\n", setting.first.c_str(), setting.second.c_str());
+    std::fclose(file);
 }
 
 } // namespace
