@@ -1,5 +1,5 @@
-// What the platform's other parts (the device, D3DX, the process entry) use of the window part
-// beyond win32.h.
+// What the platform's other parts (the device, the process entry) use of the window part beyond
+// win32.h.
 #pragma once
 
 #include "platform/win32.h"
