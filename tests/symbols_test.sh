@@ -96,12 +96,16 @@ BEGIN {
         key = folder; gsub(/\//, "_", key)
         delete calledlib; delete boundlib; delete calledrow
         while ((getline symbol < (work "/" key ".undefined")) > 0) {
+            # A call of a library the row links stays one where a row stands in for the function
+            # (dlclose in the sanitizer build).
+            linked = 0
             for (l = 1; l <= libs; l++) {
                 lib = library[l]
-                if (!((folder, lib) in links) && calls[lib] != "" && symbol ~ calls[lib])
-                    calledlib[lib] = calledlib[lib] " " symbol
+                if (calls[lib] == "" || symbol !~ calls[lib]) continue
+                if ((folder, lib) in links) linked = 1
+                else calledlib[lib] = calledlib[lib] " " symbol
             }
-            if (!(symbol in definer)) continue
+            if (linked || !(symbol in definer)) continue
             n = split(substr(definer[symbol], 2), owners, "\t")
             allowed = 0
             for (i = 1; i <= n; i++)
