@@ -7,9 +7,6 @@
 // the program one F4 press, which rebuilds the display in the other mode.
 #include "web_internal.h"
 
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
-
 #include <emscripten.h>
 
 namespace {

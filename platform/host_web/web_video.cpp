@@ -6,9 +6,6 @@
 // the display is made again as F4 makes it, in the mode it had (see web_display.cpp).
 #include "web_internal.h"
 
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
-
 #include <emscripten.h>
 
 #include <string>

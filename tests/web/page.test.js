@@ -129,9 +129,11 @@ describe('Quorvane page', () => {
   });
 
   it('asks the start-up question with confirm() and takes the size from the address', async () => {
+    // A value longer than eight letters or digits, and a key the settings file has no line for,
+    // are left out.
     const asked = [];
     const second = await q.openPage(server, {
-      query: '?fullscreen=m&width=640&height=480',
+      query: '?fullscreen=m&width=640&height=480&height=123456789&depth=8',
       onDialog: async (dialog) => {
         asked.push([dialog.type(), dialog.message()]);
         await dialog.dismiss();
