@@ -26,10 +26,12 @@ endforeach()
 # calls only, so indirect calls need no instrumenting. The page is our own (web/index.html),
 # so the output is .js. Memory starts at address 0 in wasm, where Windows never maps any: data
 # goes above 64 KiB, so that IS_INTRESOURCE tells a name from a resource number there too.
+# malloc gives a null pointer when memory cannot grow any further, as the program's nothrow
+# allocations expect (see platform/entry/web/web_memory.cpp).
 target_link_options(quorvane PRIVATE
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sGLOBAL_BASE=65536
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   ${QV_WEB_PRELOAD})
 set_target_properties(quorvane PROPERTIES
