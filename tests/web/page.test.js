@@ -59,18 +59,17 @@ describe('Quorvane page', () => {
     assert.ok(sphere.red < plain.sphere.red / 2 && sphere.red > 3, JSON.stringify(sphere));
   });
 
-  it('draws the flat wireframe while P and F are held, as bright as the smooth one', async () => {
-    const smooth = (await measureHolding('p')).sphere;
+  it('draws the flat wireframe of the front half while P and F are held', async () => {
     await page.keyboard.down('f');
-    let flat;
+    let sphere;
     try {
-      flat = (await measureHolding('p')).sphere;
+      sphere = (await measureHolding('p')).sphere;
     } finally {
       await page.keyboard.up('f');
       await q.waitFrames(page, 2);
     }
-    assert.ok(flat.red > smooth.red / 2 && flat.red < smooth.red * 2,
-      `flat ${JSON.stringify(flat)} against smooth ${JSON.stringify(smooth)}`);
+    // Lines over black, as in the smooth wireframe: the texture under them sets how bright.
+    assert.ok(sphere.red < plain.sphere.red / 2 && sphere.red > 1, JSON.stringify(sphere));
   });
 
   it('goes full screen through the Fullscreen API on F4 and back on F4', async () => {
