@@ -98,6 +98,14 @@ HostGlContext *Host(SDL_GLContext context)
 
 } // namespace
 
+// Nothing in the page asks for GL functions by name: the device calls them directly, and SDL asks
+// only for EGL extensions, of which the browser's EGL has none. Emscripten's own answer would
+// bring along the JavaScript of every GL function, a fifth of the page's script.
+extern "C" void *eglGetProcAddress(const char *)
+{
+    return nullptr;
+}
+
 bool HostVideoAvailable()
 {
     if (g_up)
