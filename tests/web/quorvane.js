@@ -59,8 +59,9 @@ async function waitForState(page, wanted) {
 // Every evaluation in the page counts as a user's gesture there (puppeteer asks for that), so
 // waiting for a state lets the page ask for what only a gesture allows; awaitMessage (a regular
 // expression) holds off every evaluation until a console message of the page matches it.
+// beforeLoad(page), when given, runs before the page is asked for.
 async function openPage(server, { query = '', viewport = { width: 1024, height: 768 }, screen,
-  state = 'running', onDialog, awaitMessage } = {}) {
+  state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-downloads-'));
   const browser = await launchChromium();
   const problems = [];
@@ -90,6 +91,7 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
     } else {
       await page.setViewport({ ...viewport, deviceScaleFactor: 1 });
     }
+    if (beforeLoad) await beforeLoad(page);
     await page.goto(server.url + query);
     if (awaitMessage) await within(awaited, `a console message matching ${awaitMessage}`);
     await waitForState(page, state);
