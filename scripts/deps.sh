@@ -44,6 +44,8 @@ QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xs
 # which fonttools' pyftsubset cuts to the program's characters), and the browser its test runs in.
 QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2 fonttools)
 QV_BROWSER_PACKAGES=(chromium)
+# tests/web/stress keeps every core busy beside the browser test.
+QV_STRESS_PACKAGES=(stress-ng)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
 # the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
 QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)
