@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -163,6 +164,62 @@ TEST_F(Program, EveryKeyDownOfHeldF4SwitchesOnce)
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(WindowedFlags(), (std::vector<int>{1, 0, 1, 0}));
     EXPECT_EQ(SeamFramesPresented(), 8);
+}
+
+// A press and its release between two frames: the loop and the frame still see the key down
+// for one pass, so Escape and F4 act once and a render switch lasts one frame; a key held over
+// frames keeps acting in each. The close at frame 8 ends a run that missed its Escape.
+TEST_F(Program, AKeyTappedBetweenTwoFramesActsOnce)
+{
+    struct Step {
+        int frame;
+        UINT message;
+        int key;
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        int frames;
+        std::vector<int> windowed;
+        int unlitFrames;
+    } cases[] = {
+        {"Escape", {{1, WM_KEYDOWN, VK_ESCAPE}, {1, WM_KEYUP, VK_ESCAPE}}, 2, {1}, 0},
+        {"F4", {{1, WM_KEYDOWN, VK_F4}, {1, WM_KEYUP, VK_F4}}, 8, {1, 0}, 0},
+        {"F4Twice",
+         {{1, WM_KEYDOWN, VK_F4},
+          {1, WM_KEYUP, VK_F4},
+          {4, WM_KEYDOWN, VK_F4},
+          {4, WM_KEYUP, VK_F4}},
+         8,
+         {1, 0, 1},
+         0},
+        {"LightingSwitch", {{1, WM_KEYDOWN, 'L'}, {1, WM_KEYUP, 'L'}}, 8, {1}, 1},
+        {"LightingSwitchHeld", {{1, WM_KEYDOWN, 'L'}, {3, WM_KEYUP, 'L'}}, 8, {1}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SeamEnable();
+        m_dir.WriteSettings("fullscreen=n\n");
+        std::memset(g_keys.slot, 0, sizeof(g_keys.slot));
+        for (const Step &step : c.steps)
+            SeamPostAtFrame(step.frame, step.message, WPARAM(step.key),
+                            step.message == WM_KEYUP ? LPARAM(0xC0000001u) : 1);
+        SeamPostAtFrame(8, WM_CLOSE, 0, 0);
+
+        EXPECT_EQ(RunProgram(), 0);
+        EXPECT_EQ(SeamFramesPresented(), c.frames);
+        EXPECT_EQ(WindowedFlags(), c.windowed);
+        // The frame sets its lighting right after its world matrix.
+        int unlit = 0;
+        const std::vector<SeamCall> &log = SeamDeviceLog();
+        for (std::size_t i = 1; i < log.size(); ++i)
+            if (log[i - 1].name == "SetTransform" && log[i - 1].args[0] == D3DTS_WORLD &&
+                log[i].name == "SetRenderState" && log[i].args[0] == D3DRS_LIGHTING &&
+                log[i].args[1] == FALSE)
+                ++unlit;
+        EXPECT_EQ(unlit, c.unlitFrames);
+        ExpectDisplayGone();
+    }
 }
 
 TEST_F(Program, MinimisedDrawsNothingButStillSeesF4AndEscape)
