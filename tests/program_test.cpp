@@ -610,6 +610,35 @@ INSTANTIATE_TEST_SUITE_P(Points, Failure,
                                     (std::get<1>(info.param) ? "_English" : "_Slovak");
                          });
 
+// The texture a FIFO with no writer, a directory or a device: the scene reports it as a texture
+// it cannot load, at once, and standard error says why.
+class TextureNotAPlainFile : public ::testing::TestWithParam<NotAPlainFile> {
+  protected:
+    void SetUp() override { SeamEnable(); }
+    ScratchDir m_dir{false};
+};
+
+TEST_P(TextureNotAPlainFile, ShowsTheTextureMessage)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    MakeNotAPlainFile(m_dir.Path() + "/data/mars.JPG", GetParam());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("data/mars.JPG is a"), std::string::npos) << said;
+    ExpectBoxes({Expected(kNoTexture, true), Expected(kNoScene, true)});
+    EXPECT_EQ(SeamFramesPresented(), 0);
+    ExpectDisplayGone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TextureNotAPlainFile,
+                         ::testing::Values(NotAPlainFile::Directory, NotAPlainFile::Device,
+                                           NotAPlainFile::Fifo),
+                         [](const ::testing::TestParamInfo<NotAPlainFile> &info) {
+                             return std::string(NotAPlainFileName(info.param));
+                         });
+
 // Sizes at the int32 limit, where the settings reader saturates longer numbers: the window's outer
 // size is worked out without wrapping around, and a window that large cannot be had.
 struct HugeSizeCase {

@@ -23,7 +23,7 @@ qv_platform_library(quorvane_d3dx d3dx)
 target_link_libraries(quorvane_host_web PRIVATE quorvane_hooks SDL2::SDL2-static)
 target_link_libraries(quorvane_win32 PRIVATE quorvane_host_web quorvane_hooks)
 target_link_libraries(quorvane_d3d8 PRIVATE quorvane_win32 quorvane_host_web quorvane_hooks)
-target_link_libraries(quorvane_d3dx PRIVATE quorvane_d3d8 quorvane_win32 quorvane_hooks
+target_link_libraries(quorvane_d3dx PRIVATE quorvane_crt quorvane_d3d8 quorvane_win32 quorvane_hooks
   Freetype::Freetype JPEG::JPEG)
 
 file(GLOB QV_SYSTEM_SOURCES CONFIGURE_DEPENDS app/*.cpp display/*.cpp scene/*.cpp overlay/*.cpp)
