@@ -24,7 +24,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
 
     MakeCurrent();
     int drawableWidth = 0, drawableHeight = 0;
-    HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
+    WinHeldDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
     if (m_front.IntoWindow()) {
         if (m_front.Fits(drawableWidth, drawableHeight)) {
             HookFrame shown;
