@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -219,6 +220,40 @@ TEST_F(Program, AKeyTappedBetweenTwoFramesActsOnce)
                 ++unlit;
         EXPECT_EQ(unlit, c.unlitFrames);
         ExpectDisplayGone();
+    }
+}
+
+// F12 held through F4: every capture shows a frame, the new display's first one (captured before
+// anything was presented on its device) included; none is black.
+TEST_F(Program, F12HeldThroughF4CapturesAFrameEachTime)
+{
+    for (const char *settings : {"fullscreen=n\n", "fullscreen=y\n"}) {
+        SCOPED_TRACE(settings);
+        SeamEnable();
+        ScratchDir dir;
+        dir.WriteSettings(settings);
+        std::memset(g_keys.slot, 0, sizeof(g_keys.slot));
+        SeamKeyDownAtFrame(1, VK_F12);
+        SeamKeyDownAtFrame(2, VK_F4);
+        SeamKeyUpAtFrame(2, VK_F4);
+        SeamKeyDownAtFrame(5, VK_ESCAPE);
+
+        EXPECT_EQ(RunProgram(), 0);
+        int files = 0;
+        for (;; ++files) {
+            char name[32];
+            std::snprintf(name, sizeof name, "screen%03d.bmp", files);
+            std::FILE *file = std::fopen(name, "rb");
+            if (!file)
+                break;
+            std::fseek(file, 54, SEEK_SET);
+            int lit = 0;
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                lit += c > 40 ? 1 : 0;
+            std::fclose(file);
+            EXPECT_GT(lit, 10000) << name << " is black";
+        }
+        EXPECT_EQ(files, 5);
     }
 }
 
