@@ -60,6 +60,8 @@ e2e_start() {
             printf '%s\n' "$@" >"$E2E_WORK/data/init.txt"
         fi
     fi
+    # Emptied here, not only by the background job: a check must not read the last run's lines.
+    : >"$E2E_WORK/stderr"
     (cd "$E2E_WORK" && exec "${E2E_AS[@]}" "$QV_EXE") 2>"$E2E_WORK/stderr" &
     E2E_PID=$!
 }
