@@ -29,3 +29,15 @@ install_run() {
     [ "$size" = "${screen%x*}" ] || e2e_fail "$name: the screenshot is $size, not the screen's ${screen%x*}"
     echo "$name: the installed launcher ran, took a screenshot and ended with 0"
 }
+
+# install_deb FOLDER: makes the Debian package from the build folder $QV_BUILD with cpack into
+# FOLDER and prints its path.
+install_deb() {
+    local out=$1
+    mkdir -p "$out"
+    cpack -G DEB --config "$QV_BUILD/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+        { cat "$out/cpack.log" >&2; e2e_fail "cpack -G DEB failed"; }
+    local debs=("$out"/quorvane_*.deb)
+    [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || e2e_fail "cpack made no single quorvane_*.deb: ${debs[*]}"
+    echo "${debs[0]}"
+}
