@@ -107,7 +107,8 @@ dpkg-query -L quorvane >"$pkg/files"
 apt_get remove quorvane >"$pkg/apt.log" 2>&1 || { cat "$pkg/apt.log"; e2e_fail "apt-get remove quorvane failed"; }
 [ "$(package_state)" = config-files ] || e2e_fail "after apt-get remove the package is $(package_state)"
 [ -f "$settings" ] || e2e_fail "apt-get remove took the settings $settings"
-files_left remove "$settings" "${settings%/*}"
+# dpkg keeps its list of the package's files while the settings are there.
+files_left remove "$settings" "${settings%/*}" /var/lib/dpkg/info/quorvane.list
 apt_get purge quorvane >"$pkg/apt.log" 2>&1 || { cat "$pkg/apt.log"; e2e_fail "apt-get purge quorvane failed"; }
 installed=
 [ "$(package_state)" = not-installed ] || e2e_fail "after apt-get purge the package is $(package_state)"
