@@ -45,8 +45,11 @@ QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xs
 QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2)
 QV_BROWSER_PACKAGES=(chromium)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
-# the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
-QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)
+# the desktop entry, the AppStream metadata and the icon's place in the hicolor theme; Debian's
+# checks of the package (lintian, and hardening-check of devscripts) and what renders the manual
+# page.
+QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme lintian devscripts
+    man-db groff-base)
 
 # Configures and builds into $1 with the CMake options that follow.
 qv_build() {
