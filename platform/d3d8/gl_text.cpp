@@ -70,6 +70,8 @@ void GlTextRenderer::Destroy(bool parkProgram)
         Parked()[m_context] = m_program;
     else if (m_program)
         glDeleteProgram(m_program);
+    if (m_building)
+        GlDropProgram(m_building);
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
     if (m_vbo)
@@ -106,6 +108,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     }
     const unsigned handle = m_next++;
     m_atlases[handle] = atlas;
+    StartProgram();
     return handle;
 }
 
@@ -135,21 +138,30 @@ void GlTextRenderer::DestroyAtlas(unsigned atlas)
     m_atlases.erase(it);
 }
 
+void GlTextRenderer::StartProgram()
+{
+    if (!m_program && !m_building && Parked().count(m_context) == 0)
+        m_building = GlStartProgram(kTextVertex, kTextFragment);
+}
+
 bool GlTextRenderer::Prepare()
 {
     if (m_program)
         return true;
-    std::string why;
     const auto parked = Parked().find(m_context);
     if (parked != Parked().end()) {
         m_program = parked->second;
         Parked().erase(parked);
     } else {
-        m_program = GlBuildProgram(kTextVertex, kTextFragment, &why);
-    }
-    if (!m_program) {
-        WinReportOnce("GlDrawText: " + why);
-        return false;
+        StartProgram();
+        std::string why;
+        const GLuint built = m_building;
+        m_building = 0;
+        if (!GlFinishProgram(built, &why)) {
+            WinReportOnce("GlDrawText: " + why);
+            return false;
+        }
+        m_program = built;
     }
     m_uColor = glGetUniformLocation(m_program, "u_color");
     m_gl->UseProgram(m_program);

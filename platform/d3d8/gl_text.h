@@ -43,6 +43,9 @@ class GlTextRenderer {
         GLint first;
     };
 
+    // The program is started with the first atlas, so that the driver builds it while the font
+    // makes its glyphs, and finished at the first draw.
+    void StartProgram();
     bool Prepare();
     static std::map<const HostGlContext *, GLuint> &Parked();
     // The first vertex in m_vbo of these vertices: those of one of the last few draws, or put
@@ -52,6 +55,7 @@ class GlTextRenderer {
     const HostGlContext *m_context;
     GlState *m_gl;
     GLuint m_program = 0;
+    GLuint m_building = 0; // started, not yet finished
     GLuint m_vao = 0;
     // Vertices stream into m_vbo: each upload writes past the last one, without waiting, and a
     // full buffer is swapped for fresh storage. Rewriting vertices that a queued frame still
