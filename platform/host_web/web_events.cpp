@@ -24,27 +24,34 @@ constexpr int kHiddenPaceMs = 100;
 // Comes back at the browser's next animation frame, at whose end the browser shows what was drawn
 // in it: one frame of the program for each frame the browser shows, and the input the browser
 // dispatched before it waits in SDL's queue for the poll that follows. While the page is hidden
-// (when the wait starts, or during it) the timer ends the wait, so the program still takes its
-// events (Escape, a quit) and keeps its state; once shown again, the next animation frame does.
+// (when the wait starts, or during it: one listener of the page's visibility serves every wait)
+// the timer ends the wait, so the program still takes its events (Escape, a quit) and keeps its
+// state; once shown again, the next animation frame does.
 EM_ASYNC_JS(void, WebYield, (int hiddenPaceMs), {
+    var wait = Module.qvWait;
+    if (!wait) {
+        wait = Module.qvWait = {resume : null, frame : 0, timer : 0};
+        wait.done = function()
+        {
+            cancelAnimationFrame(wait.frame);
+            clearTimeout(wait.timer);
+            wait.frame = wait.timer = 0;
+            var resume = wait.resume;
+            wait.resume = null;
+            if (resume)
+                resume();
+        };
+        wait.hidden = function()
+        {
+            if (document.hidden && wait.resume && !wait.timer)
+                wait.timer = setTimeout(wait.done, hiddenPaceMs);
+        };
+        document.addEventListener('visibilitychange', wait.hidden);
+    }
     await new Promise(function(resume) {
-        var frame = 0;
-        var timer = 0;
-        var visibility = function()
-        {
-            if (document.hidden && !timer)
-                timer = setTimeout(done, hiddenPaceMs);
-        };
-        var done = function()
-        {
-            cancelAnimationFrame(frame);
-            clearTimeout(timer);
-            document.removeEventListener('visibilitychange', visibility);
-            resume();
-        };
-        frame = requestAnimationFrame(done);
-        document.addEventListener('visibilitychange', visibility);
-        visibility();
+        wait.resume = resume;
+        wait.frame = requestAnimationFrame(wait.done);
+        wait.hidden();
     });
 });
 
