@@ -463,6 +463,10 @@ void GlPipeline::UpdateSampler()
 
 bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string *why)
 {
+    if (m_applied.valid && m_applied.version == m_version && m_applied.changes == m_gl->Changes() &&
+        m_applied.texture == texture && m_applied.topFirst == m_topFirst && vbo == m_streamVbo &&
+        stride == m_streamStride)
+        return true;
     if (!Select(GlProgramKey(m_state), why))
         return false;
     GlProgram &program = *m_program;
@@ -507,5 +511,6 @@ bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string 
     m_gl->Set(GlState::kCullFace, raster.cullMode != D3DCULL_NONE);
     if (raster.cullMode != D3DCULL_NONE)
         m_gl->FrontFace((raster.cullMode == D3DCULL_CW) == m_topFirst ? GL_CW : GL_CCW);
+    m_applied = {m_version, m_gl->Changes(), texture, m_topFirst, true};
     return true;
 }

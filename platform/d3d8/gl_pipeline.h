@@ -129,6 +129,16 @@ class GlPipeline {
 
     GLuint m_streamVbo = 0;
     unsigned m_streamStride = 0;
+
+    // What the last Apply made GL draw with: the same again, with GL's state as it left it,
+    // needs nothing (the draws of a frame in a row).
+    struct Applied {
+        unsigned version = 0;
+        unsigned changes = 0;
+        GLuint texture = 0;
+        bool topFirst = true;
+        bool valid = false;
+    } m_applied;
 };
 
 // Direct3D's row-vector product a x b (a applied first).

@@ -18,7 +18,15 @@ class GlState {
   public:
     enum Flag { kDepthTest, kCullFace, kBlend, kScissorTest, kFlags };
 
-    void Forget() { *this = GlState(); }
+    void Forget()
+    {
+        const unsigned changes = m_changes + 1;
+        *this = GlState();
+        m_changes = changes;
+    }
+    // Moves on whenever a call went to GL or the record was forgotten: a user that finds it where
+    // it left it knows that everything it set is still set.
+    unsigned Changes() const { return m_changes; }
     // Textures were bound on the active unit: every unit's binding and the active unit are unknown.
     void ForgetTextures();
 
@@ -55,6 +63,7 @@ class GlState {
         }
     };
 
+    unsigned m_changes = 0;
     GLuint m_program = kUnknown;
     GLuint m_array = kUnknown;
     GLuint m_activeUnit = kUnknown;

@@ -180,11 +180,32 @@ bool GlTextRenderer::Prepare()
     return true;
 }
 
-GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
+GLint GlTextRenderer::Stream(const GlTextQuad *quads, int count, int width, int height,
+                             bool topFirst)
 {
-    for (const Upload &upload : m_uploads)
-        if (upload.vertices == vertices)
+    const std::size_t quadBytes = static_cast<std::size_t>(count) * sizeof(GlTextQuad);
+    for (const Upload &upload : m_uploads) {
+        if (upload.width == width && upload.height == height && upload.topFirst == topFirst &&
+            upload.quads.size() == static_cast<std::size_t>(count) &&
+            std::memcmp(upload.quads.data(), quads, quadBytes) == 0)
             return upload.first;
+    }
+    std::vector<float> &vertices = m_vertices;
+    vertices.clear();
+    vertices.reserve(static_cast<std::size_t>(count) * 24);
+    const float sx = 2.0f / width;
+    const float sy = topFirst ? 2.0f / height : -2.0f / height;
+    const float oy = topFirst ? -1.0f : 1.0f;
+    for (int i = 0; i < count; ++i) {
+        const GlTextQuad &q = quads[i];
+        const float x0 = q.x0 * sx - 1.0f, x1 = q.x1 * sx - 1.0f;
+        const float y0 = q.y0 * sy + oy, y1 = q.y1 * sy + oy;
+        const float corners[6][4] = {{x0, y0, q.u0, q.v0}, {x1, y0, q.u1, q.v0},
+                                     {x1, y1, q.u1, q.v1}, {x0, y0, q.u0, q.v0},
+                                     {x1, y1, q.u1, q.v1}, {x0, y1, q.u0, q.v1}};
+        for (const auto &corner : corners)
+            vertices.insert(vertices.end(), corner, corner + 4);
+    }
     const std::size_t bytes = vertices.size() * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     if (m_vboUsed + bytes > m_vboSize) {
@@ -211,7 +232,8 @@ GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
     m_vboUsed += bytes;
     if (m_uploads.size() == kKeptUploads)
         m_uploads.erase(m_uploads.begin());
-    m_uploads.push_back({vertices, first});
+    m_uploads.push_back(
+        {std::vector<GlTextQuad>(quads, quads + count), width, height, topFirst, first});
     return first;
 }
 
@@ -230,23 +252,6 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     if (!Prepare())
         return D3DERR_DRIVERINTERNALERROR;
 
-    std::vector<float> &vertices = m_vertices;
-    vertices.clear();
-    vertices.reserve(static_cast<std::size_t>(count) * 24);
-    const float sx = 2.0f / width;
-    const float sy = topFirst ? 2.0f / height : -2.0f / height;
-    const float oy = topFirst ? -1.0f : 1.0f;
-    for (int i = 0; i < count; ++i) {
-        const GlTextQuad &q = quads[i];
-        const float x0 = q.x0 * sx - 1.0f, x1 = q.x1 * sx - 1.0f;
-        const float y0 = q.y0 * sy + oy, y1 = q.y1 * sy + oy;
-        const float corners[6][4] = {{x0, y0, q.u0, q.v0}, {x1, y0, q.u1, q.v0},
-                                     {x1, y1, q.u1, q.v1}, {x0, y0, q.u0, q.v0},
-                                     {x1, y1, q.u1, q.v1}, {x0, y1, q.u0, q.v1}};
-        for (const auto &corner : corners)
-            vertices.insert(vertices.end(), corner, corner + 4);
-    }
-
     m_gl->UseProgram(m_program);
     if (!m_colorSent || color != m_color) {
         glUniform4f(m_uColor, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
@@ -255,7 +260,7 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
         m_color = color;
     }
     m_gl->BindVertexArray(m_vao);
-    const GLint first = Stream(vertices);
+    const GLint first = Stream(quads, count, width, height, topFirst);
     m_gl->BindTexture(kTextUnit, it->second.name);
     m_gl->BindSampler(kTextUnit, 0);
     m_gl->Set(GlState::kDepthTest, false);

@@ -37,9 +37,12 @@ class GlTextRenderer {
         int height;
     };
 
-    // Vertices already in m_vbo, and where they start.
+    // Quads whose vertices are in m_vbo already, for a back buffer of that size and row order,
+    // and where those start.
     struct Upload {
-        std::vector<float> vertices;
+        std::vector<GlTextQuad> quads;
+        int width, height;
+        bool topFirst;
         GLint first;
     };
 
@@ -48,9 +51,9 @@ class GlTextRenderer {
     void StartProgram();
     bool Prepare();
     static std::map<const HostGlContext *, GLuint> &Parked();
-    // The first vertex in m_vbo of these vertices: those of one of the last few draws, or put
-    // there now.
-    GLint Stream(const std::vector<float> &vertices);
+    // The first vertex in m_vbo of these quads' vertices: those of one of the last few draws, or
+    // put there now.
+    GLint Stream(const GlTextQuad *quads, int count, int width, int height, bool topFirst);
 
     const HostGlContext *m_context;
     GlState *m_gl;
