@@ -36,17 +36,20 @@ QV_DIALOG_PACKAGES=(zenity)
 QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libwayland-bin
     libxkbcommon-dev)
 # The display-mode tests run Xorg with the dummy driver and read the modes with xrandr; pgrep
-# finds a message box's process.
+# finds a message box's process; the format test runs clang-format.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
-    "${QV_WAYLAND_PACKAGES[@]}")
+    clang-format "${QV_WAYLAND_PACKAGES[@]}")
 # The web page: emscripten and what building the wasm libraries from Debian's source packages
 # needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces),
 # and the browser its test runs in.
 QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2)
 QV_BROWSER_PACKAGES=(chromium)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
-# the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
-QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)
+# the desktop entry, the AppStream metadata and the icon's place in the hicolor theme; Debian's
+# checks of the package (lintian, and hardening-check of devscripts) and what renders the manual
+# page.
+QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme lintian devscripts
+    man-db groff-base)
 
 # Configures and builds into $1 with the CMake options that follow.
 qv_build() {

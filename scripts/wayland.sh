@@ -1,28 +1,39 @@
 # A private Wayland compositor for headless runs and end-to-end tests: sway, headless, drawing
 # with pixman, one output of a fixed size, no Xwayland, every window floating and borderless.
-# sway refuses to run as root, so root runs it, and the clients under test, as the system user
-# quorvane-test (made on first use); anyone else runs them as themselves.
+# sway refuses to run as root, so root runs sway alone as the system user quorvane-test (made on
+# first use). Its clients (the program, the input client, grim, swaymsg) run as the caller: root
+# passes into the compositor's runtime directory as into any folder, while that user need reach
+# nothing of the caller's, such as a checkout only its owner can enter.
 # qv_wayland_start [WxH]: starts sway and exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK.
+#   Returns 2 where the compositor cannot run at all, with the reason in QV_WL_UNAVAILABLE.
 # qv_wayland_stop: ends it and removes its runtime directory.
-# "${QV_WL_AS[@]}" COMMAND...: runs a command as the compositor's user (setpriv execs it).
-# qv_wl_give PATH...: hands files and directories to that user.
 QV_WL_USER=quorvane-test
 
 qv_wayland_start() {
-    local size=${1:-1024x768}
-    QV_WL_AS=()
+    local size=${1:-1024x768} as=() made
+    QV_WL_UNAVAILABLE=
     if [ "$(id -u)" -eq 0 ]; then
         # Another run may be making the user at the same moment.
-        if ! id -u "$QV_WL_USER" >/dev/null 2>&1; then
-            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-                "$QV_WL_USER" || id -u "$QV_WL_USER" >/dev/null 2>&1 || return 1
+        if ! id -u "$QV_WL_USER" >/dev/null 2>&1 &&
+            ! made=$(useradd --system --no-create-home --home-dir /nonexistent \
+                --shell /usr/sbin/nologin "$QV_WL_USER" 2>&1) &&
+            ! id -u "$QV_WL_USER" >/dev/null 2>&1; then
+            QV_WL_UNAVAILABLE="sway refuses to run as root, and the user $QV_WL_USER to run it as could not be made: $made"
+            return 2
         fi
-        QV_WL_AS=(setpriv "--reuid=$(id -u "$QV_WL_USER")" "--regid=$(id -g "$QV_WL_USER")"
+        as=(setpriv "--reuid=$(id -u "$QV_WL_USER")" "--regid=$(id -g "$QV_WL_USER")"
             --clear-groups)
     fi
     QV_WL_RUNTIME=$(mktemp -d)
     chmod 700 "$QV_WL_RUNTIME"
-    qv_wl_give "$QV_WL_RUNTIME"
+    if [ ${#as[@]} -gt 0 ]; then
+        chown "$QV_WL_USER:" "$QV_WL_RUNTIME"
+        if ! "${as[@]}" test -w "$QV_WL_RUNTIME"; then
+            QV_WL_UNAVAILABLE="sway refuses to run as root, and its user $QV_WL_USER cannot enter its runtime directory $QV_WL_RUNTIME: point TMPDIR at a folder every user may pass through, such as /tmp"
+            qv_wayland_stop
+            return 2
+        fi
+    fi
     cat >"$QV_WL_RUNTIME/config" <<EOF
 xwayland disable
 output HEADLESS-1 mode $size position 0 0
@@ -35,7 +46,7 @@ input type:keyboard {
 }
 EOF
     # HOME points into the runtime directory so that nothing of the user's desktop is read.
-    "${QV_WL_AS[@]}" env -i PATH=/usr/bin:/bin HOME="$QV_WL_RUNTIME" \
+    "${as[@]}" env -i PATH=/usr/bin:/bin HOME="$QV_WL_RUNTIME" \
         XDG_RUNTIME_DIR="$QV_WL_RUNTIME" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
         WLR_RENDERER=pixman sway -c "$QV_WL_RUNTIME/config" >"$QV_WL_RUNTIME/sway.log" 2>&1 &
     QV_WL_PID=$!
@@ -83,11 +94,5 @@ qv_wayland_stop() {
     if [ -n "${QV_WL_RUNTIME:-}" ]; then
         rm -rf "$QV_WL_RUNTIME"
         QV_WL_RUNTIME=
-    fi
-}
-
-qv_wl_give() {
-    if [ "$(id -u)" -eq 0 ]; then
-        chown -R "$QV_WL_USER:" "$@"
     fi
 }

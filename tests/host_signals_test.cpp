@@ -88,11 +88,18 @@ void CatchFromDefault(int signal)
 
 void *volatile g_guard = nullptr; // a page no access is allowed to; volatile: set before the fault
 
+// Says what an earlier handler saw; one that cannot say it ends otherwise than the test expects.
+void HandlerSays(const char *text, size_t size)
+{
+    if (write(2, text, size) != static_cast<ssize_t>(size))
+        _exit(1);
+}
+
 void EarlierHandler(int, siginfo_t *info, void *)
 {
     const char text[] = "the earlier handler has the fault";
     if (info->si_code > 0 && info->si_addr == g_guard)
-        write(2, text, sizeof text - 1);
+        HandlerSays(text, sizeof text - 1);
     _exit(42);
 }
 
@@ -119,7 +126,7 @@ int Deeper(int depth)
 void OverflowHandler(int, siginfo_t *, void *)
 {
     const char text[] = "the earlier handler has the overflow";
-    write(2, text, sizeof text - 1);
+    HandlerSays(text, sizeof text - 1);
     _exit(42);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/d3d8/gl_d3dx.h"
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
+#include "platform/report/report.h"
 #include "platform/win32/win_host.h"
 
 #include <algorithm>
@@ -156,11 +157,11 @@ HRESULT GlDevice::Start()
     if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
                           formats, &why))
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
-    if (!m_pipeline.Create(m_context, &why) || !m_present.Create(&why))
+    if (!m_pipeline.Create(m_context, &m_gl, &why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
-    glViewport(0, 0, m_buffers.Width(), m_buffers.Height());
+    m_gl.Viewport(0, 0, m_buffers.Width(), m_buffers.Height());
     GlFirstVertexConvention(); // flat shading takes a triangle's first vertex
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -177,18 +178,18 @@ HRESULT GlDevice::Start()
         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
     // A display without swap control (Xvfb) never waits anyway: only a refused wait is news.
     if (!HostSetSwapInterval(interval))
-        WinReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
-                                           : "vertical sync cannot be switched off: ") +
-                      HostError());
+        ReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
+                                        : "vertical sync cannot be switched off: ") +
+                   HostError());
 
     m_front.Start();
     int drawableWidth = 0, drawableHeight = 0;
     HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
-    m_front.BeginFrame(drawableWidth, drawableHeight);
+    m_front.BeginFrame(drawableWidth, drawableHeight, false);
     if (m_front.IntoWindow()) {
         // As the images are: black, and the depth buffer at its far end.
-        glClearColor(0, 0, 0, 1);
-        GlClearDepthTo(1.0f);
+        m_gl.ClearColor(0, 0, 0, 1);
+        m_gl.ClearDepth(1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
@@ -260,7 +261,7 @@ void GlDevice::Forget(GlDeviceChild *child)
 GlTextRenderer &GlDevice::Text()
 {
     if (!m_text)
-        m_text.reset(new GlTextRenderer(m_context));
+        m_text.reset(new GlTextRenderer(m_context, &m_gl));
     return *m_text;
 }
 

@@ -98,8 +98,9 @@ class GlFrontBuffer {
     bool IntoWindow() const { return m_state != State::kImages; }
     // Whether a frame can be drawn straight into the window of drawable size w x h.
     bool Fits(int drawableWidth, int drawableHeight) const;
-    // The next frame: into the window where it fits, otherwise into the back image.
-    void BeginFrame(int drawableWidth, int drawableHeight);
+    // The next frame: into the window where it fits, otherwise into the back image. windowBound:
+    // the frame before went into the window, which is still bound.
+    void BeginFrame(int drawableWidth, int drawableHeight, bool windowBound);
 
     // The frame's steps, as they are drawn.
     void Cleared(DWORD flags, D3DCOLOR color, float z, DWORD stencil, DWORD count,

@@ -1,5 +1,4 @@
 // Events as they come: the desktop's loop never waits for them.
-#include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 
 bool HostNextEvent(HostEvent *event)
@@ -19,7 +18,7 @@ bool HostNextEvent(HostEvent *event)
         // SDL's answer to a lost Wayland connection; the host's own is to say so and end.
         if (e.type == SDL_QUIT && HostConnectionLost())
             HostEndForLostConnection();
-        if (!HostTranslateEvent(e, event))
+        if (!HostTranslateEvent(e, HostWindowWithId, event))
             continue;
         if (event->kind == HostEventKind::FocusLost) {
             HostQueueReleases(event->window);

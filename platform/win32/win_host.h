@@ -1,10 +1,8 @@
-// What the platform's other parts (the device, D3DX, the process entry) use of the window part
-// beyond win32.h.
+// What the platform's other parts (the device, the process entry) use of the window part beyond
+// win32.h.
 #pragma once
 
 #include "platform/win32.h"
-
-#include <string>
 
 struct HostWindow;
 
@@ -22,10 +20,6 @@ void WinHoldClientSize(HWND window, int largestWidth, int largestHeight);
 // The window's drawable size now, held to that largest size: the window system's latest events
 // are read first, so that a size imposed during a frame is set back before the frame is shown.
 void WinHeldDrawableSize(HWND window, int *width, int *height);
-
-// Says once per distinct text, on standard error, why a call outside the contract failed: the one
-// reporter of every platform part, so that a per-frame call does not flood the terminal.
-void WinReportOnce(const std::string &text);
 
 // At process end: drops every window without sending anything, then ends the host.
 void WinShutdown();

@@ -4,7 +4,7 @@
 // trace there: a key-up whose key-down went out since the queue last reported empty waits, with
 // everything behind it, until the queue has reported empty once.
 #include "platform/hooks/hooks.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 #include "win_internal.h"
 
 #include "platform/host/host.h"
@@ -73,7 +73,7 @@ BOOL PeekMessageA(MSG *msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (!msg)
         return FALSE;
     if (window || filterMin || filterMax || (removeMsg & ~UINT(PM_REMOVE))) {
-        WinReportOnce("PeekMessageA: message filters and options are not supported");
+        ReportOnce("PeekMessageA: message filters and options are not supported");
         return FALSE;
     }
     WinScreenSaverTick();

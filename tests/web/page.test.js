@@ -301,6 +301,40 @@ describe('Quorvane page', () => {
     }
   });
 
+  it('draws one frame for each frame the browser shows', async () => {
+    // Over 30 of the browser's animation frames, counted from inside the page.
+    const [drawn, ticks] = await page.evaluate(() => new Promise((done) => {
+      const start = Module.qvFrames;
+      let ticks = 0;
+      const tick = () => {
+        if (++ticks === 30) done([Module.qvFrames - start, ticks]);
+        else requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }));
+    assert.ok(drawn > 0 && drawn <= ticks + 1, `${drawn} frames drawn in ${ticks} animation frames`);
+  });
+
+  it('goes on while the page is hidden, and at animation frames again once shown', async () => {
+    const hidden = await browser.newPage();
+    watch(hidden, problems);
+    await hidden.goto(server.url);
+    await hidden.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 30000 });
+    const other = await browser.newPage();
+    await other.bringToFront();
+    // A hidden page has no animation frames: these wait by the clock.
+    const poll = { timeout: 20000, polling: 50 };
+    await hidden.waitForFunction(() => document.hidden, poll);
+    const before = await frames(hidden);
+    await hidden.waitForFunction((n) => Module.qvFrames > n + 2, poll, before);
+    await other.close();
+    await hidden.bringToFront();
+    await hidden.waitForFunction(() => !document.hidden, poll);
+    await waitFrames(hidden, 5);
+    await hidden.close();
+    await page.bringToFront();
+  });
+
   it('ends the program on Escape and says so', async () => {
     await page.keyboard.down('Escape');
     await page.waitForFunction(() => document.body.dataset.state === 'ended', { timeout: 20000 });
@@ -313,6 +347,8 @@ describe('Quorvane page', () => {
   });
 
   it('asks the start-up question with confirm() and takes the size from the address', async () => {
+    // A value longer than eight letters or digits, and a key the settings file has no line for,
+    // are left out.
     const second = await browser.newPage();
     const asked = [];
     watch(second, problems);
@@ -320,7 +356,7 @@ describe('Quorvane page', () => {
       asked.push([dialog.type(), dialog.message()]);
       await dialog.dismiss();
     });
-    await second.goto(server.url + '?fullscreen=m&width=640&height=480');
+    await second.goto(server.url + '?fullscreen=m&width=640&height=480&height=123456789&depth=8');
     await second.waitForFunction(() => document.body.dataset.state !== 'loading', { timeout: 30000 });
     assert.equal(await second.evaluate(() => document.body.dataset.state), 'running');
     assert.equal(asked.length, 1);

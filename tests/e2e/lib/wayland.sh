@@ -1,8 +1,10 @@
 # The end-to-end steps on Wayland: a private sway (scripts/wayland.sh) in place of Xvfb, the
-# program on SDL's Wayland driver as the compositor's user, input through the virtual keyboard and
-# pointer of qv_wl_input, windows read from sway's tree and pictures taken with grim.
+# program on SDL's Wayland driver, input through the virtual keyboard and pointer of qv_wl_input,
+# windows read from sway's tree and pictures taken with grim. The program and the input client run
+# as the caller, from where they were built, in the caller's own scratch directory.
 # Usage in a test: . "$QV_ROOT/tests/e2e/lib/wayland.sh"; wl_begin EXE ROOT INPUT
-# where INPUT is the qv_wl_input program.
+# where INPUT is the qv_wl_input program. Where the compositor cannot run at all the test is
+# skipped (exit code 77) with the reason.
 . "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
 
 wl_begin() {
@@ -15,9 +17,14 @@ wl_begin() {
             e2e_fail "$tool is missing (scripts/deps.sh names the packages the tests need)"
     done
     E2E_STOP=wl_stop
-    qv_wayland_start "${E2E_SCREEN:-1024x768}" || e2e_fail "no compositor"
-    qv_wl_give "$E2E_WORK"
-    E2E_AS=("${QV_WL_AS[@]}" env HOME="$QV_WL_RUNTIME" SDL_VIDEODRIVER=wayland)
+    local rc=0
+    qv_wayland_start "${E2E_SCREEN:-1024x768}" || rc=$?
+    if [ $rc -eq 2 ]; then
+        echo "SKIP: $QV_WL_UNAVAILABLE"
+        exit 77
+    fi
+    [ $rc -eq 0 ] || e2e_fail "no compositor"
+    E2E_AS=(env HOME="$QV_WL_RUNTIME" SDL_VIDEODRIVER=wayland)
     wl_input_start
 }
 
@@ -42,9 +49,7 @@ wl_stop() {
 wl_input_start() {
     local fifo=$QV_WL_RUNTIME/input.fifo
     mkfifo "$fifo"
-    qv_wl_give "$fifo"
-    "${QV_WL_AS[@]}" "$WL_INPUT_EXE" "$fifo" >"$QV_WL_RUNTIME/input.out" \
-        2>"$QV_WL_RUNTIME/input.err" &
+    "$WL_INPUT_EXE" "$fifo" >"$QV_WL_RUNTIME/input.out" 2>"$QV_WL_RUNTIME/input.err" &
     WL_INPUT_PID=$!
     exec {WL_INPUT_FD}<>"$fifo"
     WL_INPUT_SENT=0
@@ -117,6 +122,7 @@ wl_find_window() {
 wl_window() {
     local id= deadline=$((SECONDS + 30))
     until id=$(wl_find_window "${1:-}") && [ -n "$id" ]; do
+        e2e_ended && e2e_fail "the program ended before its window showed"
         [ $SECONDS -ge $deadline ] && e2e_fail "no visible quorvane window${1:+ other than $1}"
         sleep 0.2
     done

@@ -27,13 +27,17 @@ stop_compositor() {
 }
 E2E_STOP=stop_compositor
 
-# compositor: a fresh sway for the next case.
+# compositor: a fresh sway for the next case; the test is skipped where none can run.
 compositor() {
     stop_compositor
-    qv_wayland_start 1024x768 || e2e_fail "no compositor"
-    qv_wl_give "$E2E_WORK"
-    E2E_AS=("${QV_WL_AS[@]}" env HOME="$QV_WL_RUNTIME" SDL_VIDEODRIVER=wayland
-        QUORVANE_BENCH_TRACE=1)
+    local rc=0
+    qv_wayland_start 1024x768 || rc=$?
+    if [ $rc -eq 2 ]; then
+        echo "SKIP: $QV_WL_UNAVAILABLE"
+        exit 77
+    fi
+    [ $rc -eq 0 ] || e2e_fail "no compositor"
+    E2E_AS=(env HOME="$QV_WL_RUNTIME" SDL_VIDEODRIVER=wayland QUORVANE_BENCH_TRACE=1)
 }
 
 # phase NAME: true once the program has passed the start-up step NAME.
