@@ -132,6 +132,9 @@ HRESULT GlDevice::Start()
                             std::to_string(p.BackBufferHeight) + " is beyond the driver's " +
                             std::to_string(largestWidth) + " x " + std::to_string(largestHeight));
 
+    WinHoldClientSize(m_setup.presentWindow, static_cast<int>(largestWidth),
+                      static_cast<int>(largestHeight));
+
     const GlBufferFormats &formats = m_setup.formats;
     if (formats.samples > 0) {
         GLint maxSamples = 0;

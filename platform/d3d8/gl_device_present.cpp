@@ -24,7 +24,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
 
     MakeCurrent();
     int drawableWidth = 0, drawableHeight = 0;
-    HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
+    WinHeldDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
     if (m_front.IntoWindow()) {
         if (m_front.Fits(drawableWidth, drawableHeight)) {
             HookFrame shown;
@@ -189,7 +189,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
 
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
-    m_front.Materialise();
+    m_front.MaterialiseForReading();
     m_front.Read();
     if (shownWidth == m_buffers.Width() && shownHeight == m_buffers.Height() && x0 == left &&
         x1 == left + shownWidth && y0 == top && y1 == top + shownHeight) {

@@ -244,8 +244,17 @@ void GlFramebuffers::ReadFrontInto(GLenum order, std::uint8_t *to, int rowPixels
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
-    glReadPixels(0, 0, m_width, m_height, order, GL_UNSIGNED_BYTE, to);
+    // ES reads R, G, B, A bytes only.
+    const bool swapped = kGlEs && order == GL_BGRA;
+    glReadPixels(0, 0, m_width, m_height, swapped ? GL_RGBA : order, GL_UNSIGNED_BYTE, to);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (!swapped)
+        return;
+    for (int y = 0; y < m_height; ++y) {
+        std::uint8_t *row = to + static_cast<std::size_t>(y) * rowPixels * 4;
+        for (int x = 0; x < m_width; ++x)
+            std::swap(row[x * 4], row[x * 4 + 2]);
+    }
 }
 
 std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order)

@@ -147,6 +147,8 @@ bool GlFrontBuffer::Fits(int drawableWidth, int drawableHeight) const
 
 void GlFrontBuffer::BeginFrame(int drawableWidth, int drawableHeight, bool windowBound)
 {
+    if (m_framesBegun < 2)
+        ++m_framesBegun;
     // The record is drawn again in the back image, which the next frame now needs itself.
     if (!Fits(drawableWidth, drawableHeight)) {
         Materialise();
@@ -303,6 +305,20 @@ void GlFrontBuffer::Materialise()
     glBindFramebuffer(GL_FRAMEBUFFER, buffers.BackImage());
     Replay(m_shown, false);
     Copy(buffers.BackImage(), buffers.FrontImage(), true);
+}
+
+void GlFrontBuffer::MaterialiseForReading()
+{
+    if (m_framesBegun > 1)
+        return Materialise();
+    GlFramebuffers &buffers = m_device.m_buffers;
+    if (IntoWindow()) {
+        // The back image holds nothing while frames go into the window.
+        CopyWindowTurnedOver(buffers.FrontImage(), buffers.BackImage());
+    } else {
+        buffers.ResolveBack();
+        Copy(buffers.BackImage(), buffers.FrontImage(), false);
+    }
 }
 
 void GlFrontBuffer::Replay(const GlFrameRecord &record, bool topFirst)

@@ -127,6 +127,10 @@ class GlFrontBuffer {
 
     // Makes the front image hold the front buffer; Read notes that it was read in this frame.
     void Materialise();
+    // Materialise for GetFrontBuffer. Before the device's first Present nothing has been shown:
+    // the front buffer is then the frame being drawn, so that a capture in a new display's first
+    // frame (F12 held through F4) shows that display rather than black.
+    void MaterialiseForReading();
     void Read() { m_readThisFrame = true; }
 
   private:
@@ -145,6 +149,7 @@ class GlFrontBuffer {
     State m_state = State::kImages;
     bool m_windowMatches = false; // the window's buffers have the back buffer's formats
     bool m_readThisFrame = false;
+    int m_framesBegun = 0; // 1 until the first Present
     GlFrameRecord m_recording;
     GlFrameRecord m_shown;
     std::vector<std::pair<GlResource, GLuint>> m_doomed; // deleted by DeleteUnread

@@ -114,15 +114,6 @@ async function measureHolding(page, key) {
   }
 }
 
-async function waitForFile(folder, pattern) {
-  for (let tries = 0; tries < 200; ++tries) {
-    const names = fs.readdirSync(folder).filter((n) => pattern.test(n)).sort();
-    if (names.length > 0) return path.join(folder, names[0]);
-    await new Promise((resume) => setTimeout(resume, 50));
-  }
-  throw new Error(`no file matching ${pattern} in ${folder}`);
-}
-
 describe('Quorvane page', () => {
   let server;
   let browser;
@@ -243,43 +234,71 @@ describe('Quorvane page', () => {
   });
 
   it('downloads a 24-bit BMP of the display with the sphere where the canvas is, for F12', async () => {
-    await page.keyboard.down('F12');
-    await waitFrames(page, 2);
-    await page.keyboard.up('F12');
-    const file = await waitForFile(downloads, /^screen\d+\.bmp$/);
-    await page.waitForFunction(() => /Saved screen/.test(document.getElementById('saved').textContent));
-    let bytes = fs.readFileSync(file);
+    // save(): F12 held for two frames; the bytes of the first BMP it made, once the whole file is
+    // there.
+    const save = async () => {
+      const before = fs.readdirSync(downloads);
+      await page.keyboard.down('F12');
+      await waitFrames(page, 2);
+      await page.keyboard.up('F12');
+      const made = await page.waitForFunction((earlier) => {
+        const saved = /Saved (screen\d+\.bmp)/.exec(document.getElementById('saved').textContent);
+        return saved && !earlier.includes(saved[1]) && saved[1];
+      }, { timeout: 20000 }, before);
+      const first = fs.readdirSync(downloads).filter((n) => /^screen\d+\.bmp$/.test(n) &&
+        !before.includes(n)).sort()[0];
+      assert.ok(first, `no new BMP beside ${before} (the page saved ${await made.jsonValue()})`);
+      const file = path.join(downloads, first);
+      let bytes = fs.readFileSync(file);
+      for (let tries = 0; (bytes.length < 6 || bytes.length < bytes.readUInt32LE(2)) && tries < 100;
+        ++tries) {
+        await new Promise((resume) => setTimeout(resume, 50));
+        bytes = fs.readFileSync(file);
+      }
+      return bytes;
+    };
+    // sphereAt(bytes, width, height, x, y): the BMP is 24-bit, width x height, and the mean of
+    // 200 x 200 pixels at (x, y), well inside the disc, is the sphere's (a smaller patch may lie
+    // wholly on one of Mars's dark lands as the sphere turns).
+    const sphereAt = (bytes, width, height, x, y, what) => {
+      const rowBytes = Math.ceil((width * 3) / 4) * 4;
+      assert.equal(bytes.toString('latin1', 0, 2), 'BM');
+      assert.equal(bytes.readUInt16LE(28), 24, 'bits per pixel');
+      assert.equal(bytes.readInt32LE(18), width);
+      assert.equal(Math.abs(bytes.readInt32LE(22)), height);
+      assert.equal(bytes.length, bytes.readUInt32LE(10) + rowBytes * height);
+      let red = 0, green = 0, blue = 0;
+      for (let dy = -100; dy < 100; ++dy) {
+        const row = bytes.readInt32LE(22) > 0 ? height - 1 - (y + dy) : y + dy;
+        for (let dx = -100; dx < 100; ++dx) {
+          const at = bytes.readUInt32LE(10) + row * rowBytes + (x + dx) * 3;
+          blue += bytes[at] / 40000;
+          green += bytes[at + 1] / 40000;
+          red += bytes[at + 2] / 40000;
+        }
+      }
+      assert.ok(red > 60 && red > blue + 15, `${what}: the sphere in the BMP: ${[red, green, blue]}`);
+    };
+    const windowed = await save();
     const [width, height] = await page.evaluate(() => [screen.width, screen.height]);
-    const rowBytes = Math.ceil((width * 3) / 4) * 4;
-    for (let tries = 0; bytes.length < 54 + rowBytes * height && tries < 100; ++tries) {
-      await new Promise((resume) => setTimeout(resume, 50));
-      bytes = fs.readFileSync(file);
-    }
-    assert.equal(bytes.toString('latin1', 0, 2), 'BM');
-    assert.equal(bytes.readUInt16LE(28), 24, 'bits per pixel');
-    assert.equal(bytes.readInt32LE(18), width);
-    assert.equal(Math.abs(bytes.readInt32LE(22)), height);
-    assert.equal(bytes.length, bytes.readUInt32LE(10) + rowBytes * height);
-    // The canvas's middle on the screen, in the BMP's bottom-up rows.
+    // The canvas's middle on the screen.
     const [x, y] = await page.evaluate(() => {
       const r = Module.canvas.getBoundingClientRect();
       const bars = Math.max(0, window.outerHeight - window.innerHeight);
       return [Math.round(window.screenX + r.left + r.width / 2),
         Math.round(window.screenY + bars + r.top + r.height / 2)];
     });
-    // The mean of 200 x 200 pixels there, well inside the disc: a smaller patch may lie wholly on
-    // one of Mars's dark lands as the sphere turns.
-    let red = 0, green = 0, blue = 0;
-    for (let dy = -100; dy < 100; ++dy) {
-      const row = bytes.readInt32LE(22) > 0 ? height - 1 - (y + dy) : y + dy;
-      for (let dx = -100; dx < 100; ++dx) {
-        const at = bytes.readUInt32LE(10) + row * rowBytes + (x + dx) * 3;
-        blue += bytes[at] / 40000;
-        green += bytes[at + 1] / 40000;
-        red += bytes[at + 2] / 40000;
-      }
+    sphereAt(windowed, width, height, x, y, 'in the page');
+    // In full screen the file is the display mode, the frame alone.
+    for (const wanted of ['canvas', null]) {
+      await page.keyboard.down('F4');
+      await page.waitForFunction(
+        (id) => (document.fullscreenElement ? document.fullscreenElement.id : null) === id,
+        { timeout: 20000 }, wanted);
+      await page.keyboard.up('F4');
+      await waitFrames(page, 3);
+      if (wanted) sphereAt(await save(), 800, 600, 400, 300, 'in full screen');
     }
-    assert.ok(red > 60 && red > blue + 15, `the sphere in the BMP: ${[red, green, blue]}`);
   });
 
   it('draws one frame for each frame the browser shows', async () => {
