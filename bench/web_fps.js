@@ -1,28 +1,333 @@
-// The page's frame rate in headless Chromium: frames the page showed (Module.qvFrames) over a
-// stretch of seconds after the first ones, printed as "frames N seconds S fps F".
-//   node bench/web_fps.js SITE SECONDS
+// The page against the bare WebGL 2 reference (bench/web_bare/), both served from one server on
+// 127.0.0.1 and run in turn, A B A B, each in a fresh headless Chromium. Counts the frames the
+// browser shows: ticks of its animation frames in which the page's frame counter moved
+// (Module.qvFrames, window.qvBareFrames). Prints each run, then medians. Run by bench/web-fps.
+//   node bench/web_fps.js SITE DATA PAIRS SECONDS [--profile] [--trace DIR]
 'use strict';
 
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
-const { serveFolder, launchChromium } = require(path.join(__dirname, '../tests/web/browser'));
+const puppeteer = require(path.join(__dirname, '../tests/web/node_modules/puppeteer-core'));
+
+const [site, data, pairsText, secondsText, ...options] = process.argv.slice(2);
+const pairs = Number(pairsText);
+const seconds = Number(secondsText);
+const profile = options.includes('--profile');
+const traceDir = options.includes('--trace') ? options[options.indexOf('--trace') + 1] : null;
+const warmSeconds = 2;
+
+const pages = {
+  program: { path: '/', counter: 'program' },
+  bare: { path: '/bare/', counter: 'bare' },
+};
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.JPG': 'image/jpeg',
+};
+
+// The program's folder at /, the bare page at /bare/ with the program's texture beside it.
+function serve() {
+  const roots = [
+    ['/bare/mars.JPG', path.join(data, 'mars.JPG')],
+    ['/bare/', path.join(__dirname, 'web_bare') + path.sep],
+    ['/', path.resolve(site) + path.sep],
+  ];
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const [prefix, root] = roots.find(([p]) => name.startsWith(p));
+    let file = root.endsWith(path.sep) ? path.join(root, name.slice(prefix.length)) : root;
+    if (file.endsWith(path.sep)) file += 'index.html';
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, body) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      const type = types[path.extname(file)] || 'application/octet-stream';
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' }).end(body);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}`,
+      close: () => new Promise((done) => server.close(done)),
+    }));
+  });
+}
+
+// WebGL 2 on SwiftShader as the browser tests have it, with vertical sync and the frame-rate
+// limit off, so that the compositor asks for frames as fast as the page gives them.
+async function launch() {
+  const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-chromium-'));
+  const args = [
+    '--headless',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+    '--enable-unsafe-swiftshader',
+    '--disable-gpu-vsync',
+    '--disable-frame-rate-limit',
+    `--user-data-dir=${profileDir}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.QV_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args,
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      fs.rmSync(profileDir, { recursive: true, force: true });
+    },
+  };
+}
+
+// Installed before the page's own scripts: a tick of every animation frame that notes whether
+// the page's counter moved since the last tick, and when it first did.
+function watchFrames(counter) {
+  const read = counter === 'program'
+    ? () => (window.Module && window.Module.qvFrames) || 0
+    : () => window.qvBareFrames || 0;
+  const watch = { ticks: 0, shown: 0, first: -1, last: 0, read };
+  window.qvBench = watch;
+  const tick = () => {
+    const now = read();
+    ++watch.ticks;
+    if (now !== watch.last) {
+      ++watch.shown;
+      watch.last = now;
+      if (watch.first < 0) watch.first = performance.now();
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+// Counts the WebGL calls; installed before the page's scripts, for --profile only.
+function countCalls() {
+  const calls = {};
+  window.qvCalls = calls;
+  const proto = WebGL2RenderingContext.prototype;
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const property = Object.getOwnPropertyDescriptor(proto, name);
+    if (typeof property.value !== 'function' || name === 'constructor') continue;
+    const original = property.value;
+    proto[name] = function (...args) {
+      calls[name] = (calls[name] || 0) + 1;
+      return original.apply(this, args);
+    };
+  }
+}
+
+function snapshot(page) {
+  return page.evaluate(() => ({
+    shown: window.qvBench.shown,
+    drawn: window.qvBench.read(),
+    ticks: window.qvBench.ticks,
+    time: performance.now(),
+    calls: window.qvCalls ? { ...window.qvCalls } : null,
+  }));
+}
+
+const sleep = (ms) => new Promise((resume) => setTimeout(resume, ms));
+
+// Peak resident size of the browser's renderer processes (the page's) and of its GPU process
+// (SwiftShader's), from /proc, in MiB.
+async function peaks(browser) {
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  const hwm = (pid) => {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      return Number(/VmHWM:\s+(\d+)/.exec(status)[1]) / 1024;
+    } catch {
+      return 0;
+    }
+  };
+  const of = (type) => Math.max(0, ...processInfo.filter((p) => p.type === type).map((p) => hwm(p.id)));
+  return { renderer: of('renderer'), gpu: of('GPU') };
+}
+
+// One run of one page in a fresh browser.
+async function run(server, which, { withCalls = false, trace = null, cpuProfile = false } = {}) {
+  const { browser, close } = await launch();
+  try {
+    const [page] = await browser.pages();
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    await page.evaluateOnNewDocument(watchFrames, pages[which].counter);
+    if (withCalls) await page.evaluateOnNewDocument(countCalls);
+    await page.goto(server.url + pages[which].path);
+    await page.waitForFunction(() => window.qvBench.first >= 0, { timeout: 60000, polling: 50 });
+    const first = await page.evaluate(() => window.qvBench.first);
+    await sleep(warmSeconds * 1000);
+    const session = await page.createCDPSession();
+    if (trace) {
+      await page.tracing.start({
+        path: trace,
+        categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel',
+          'v8.execute', 'blink', 'gpu', 'cc', 'viz'],
+      });
+    }
+    if (cpuProfile) {
+      await session.send('Profiler.enable');
+      await session.send('Profiler.setSamplingInterval', { interval: 100 });
+      await session.send('Profiler.start');
+    }
+    const start = await snapshot(page);
+    await sleep(seconds * 1000);
+    const end = await snapshot(page);
+    let profileResult = null;
+    if (cpuProfile) profileResult = (await session.send('Profiler.stop')).profile;
+    if (trace) await page.tracing.stop();
+    const { usedSize } = await session.send('Runtime.getHeapUsage');
+    const wasm = await page.evaluate(() =>
+      window.Module && window.Module.HEAP8 ? window.Module.HEAP8.buffer.byteLength : 0);
+    const took = (end.time - start.time) / 1000;
+    const shown = end.shown - start.shown;
+    const calls = {};
+    if (end.calls) {
+      for (const [name, n] of Object.entries(end.calls)) {
+        const made = n - (start.calls[name] || 0);
+        if (made > 0) calls[name] = made / shown;
+      }
+    }
+    return {
+      shownFps: shown / took,
+      ticksFps: (end.ticks - start.ticks) / took,
+      drawnPerShown: (end.drawn - start.drawn) / shown,
+      startup: first,
+      heap: usedSize / 1048576,
+      wasm: wasm / 1048576,
+      ...(await peaks(browser)),
+      problems,
+      calls,
+      profile: profileResult,
+    };
+  } finally {
+    await close();
+  }
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+const f = (value, digits = 1) => value.toFixed(digits).padStart(7);
+
+function describe(which, r) {
+  return `${which.padEnd(8)} shown ${f(r.shownFps)} fps  drawn/shown ${f(r.drawnPerShown, 2)}` +
+    `  start-up ${f(r.startup, 0)} ms  JS heap ${f(r.heap, 2)} MiB  wasm ${f(r.wasm, 1)} MiB` +
+    `  peak: page ${f(r.renderer, 0)} MiB, GPU ${f(r.gpu, 0)} MiB` +
+    (r.problems.length ? `  errors: ${r.problems.join('; ')}` : '');
+}
+
+// The functions with the most samples of their own in a V8 CPU profile, as shares of all samples.
+function topFunctions(profile, count) {
+  const self = new Map();
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const total = profile.samples.length;
+  for (const id of profile.samples) {
+    const frame = byId.get(id).callFrame;
+    const name = `${frame.functionName || '(anonymous)'} ${frame.url ? path.basename(frame.url) : ''}`;
+    self.set(name, (self.get(name) || 0) + 1);
+  }
+  return [...self.entries()].sort((a, b) => b[1] - a[1]).slice(0, count)
+    .map(([name, n]) => `      ${(100 * n / total).toFixed(1).padStart(5)} %  ${name}`);
+}
+
+// The page's main thread per shown frame, from a trace: busy (its tasks), and within that the
+// animation-frame callbacks, the wait for the GPU process while the compositor reads the
+// canvas back at each commit, and message-channel tasks.
+function mainThreadPerFrame(traceFile, shownFrames) {
+  const { traceEvents } = JSON.parse(fs.readFileSync(traceFile, 'utf8'));
+  const thread = traceEvents.find((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain' &&
+    traceEvents.some((t) => t.pid === e.pid && t.name === 'FireAnimationFrame'));
+  if (!thread) return null;
+  const on = traceEvents.filter((e) => e.pid === thread.pid && e.tid === thread.tid && e.ph === 'X');
+  const sum = (name) => on.filter((e) => e.name === name).reduce((total, e) => total + e.dur, 0);
+  const tasks = on.filter((e) => e.name === 'RunTask').sort((a, b) => a.ts - b.ts);
+  let busy = 0, end = -Infinity;
+  for (const task of tasks) {
+    const from = Math.max(task.ts, end);
+    if (task.ts + task.dur > from) busy += task.ts + task.dur - from;
+    end = Math.max(end, task.ts + task.dur);
+  }
+  const ms = (us) => us / 1000 / shownFrames;
+  return { busy: ms(busy), animation: ms(sum('FireAnimationFrame')), readBack: ms(sum('GLES2::ReadPixels')),
+    messages: ms(sum('MessagePort::Accept')) };
+}
 
 async function main() {
-  const [site, seconds] = [process.argv[2], Number(process.argv[3] || 10)];
-  const server = await serveFolder(site);
-  const browser = await launchChromium();
+  const server = await serve();
+  const results = { program: [], bare: [] };
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
-    await page.goto(server.url);
-    await page.waitForFunction(() => Module.qvFrames > 20, { timeout: 60000 });
-    const start = await page.evaluate(() => [Module.qvFrames, performance.now()]);
-    await new Promise((resume) => setTimeout(resume, seconds * 1000));
-    const end = await page.evaluate(() => [Module.qvFrames, performance.now()]);
-    const frames = end[0] - start[0];
-    const took = (end[1] - start[1]) / 1000;
-    console.log(`frames ${frames} seconds ${took.toFixed(3)} fps ${(frames / took).toFixed(2)}`);
+    for (let pair = 1; pair <= pairs; ++pair) {
+      const program = await run(server, 'program');
+      const bare = await run(server, 'bare');
+      results.program.push(program);
+      results.bare.push(bare);
+      console.log(`pair ${pair}`);
+      console.log(`  ${describe('program', program)}`);
+      console.log(`  ${describe('bare', bare)}`);
+      console.log(`  ratio shown ${(program.shownFps / bare.shownFps).toFixed(3)}` +
+        `  start-up ${(program.startup / bare.startup).toFixed(2)}  load ${os.loadavg()[0].toFixed(2)}`);
+    }
+    const ratios = results.program.map((p, i) => p.shownFps / results.bare[i].shownFps);
+    const startups = results.program.map((p, i) => p.startup / results.bare[i].startup);
+    const m = (which, key) => median(results[which].map((r) => r[key]));
+    console.log(`\nmedians of ${pairs} pairs (${seconds} s each after ${warmSeconds} s):`);
+    console.log('              program     bare   ratio');
+    console.log(`shown fps     ${f(m('program', 'shownFps'))}  ${f(m('bare', 'shownFps'))}  ` +
+      `${median(ratios).toFixed(3)} (pairs ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`);
+    console.log(`drawn/shown   ${f(m('program', 'drawnPerShown'), 2)}  ${f(m('bare', 'drawnPerShown'), 2)}`);
+    console.log(`start-up ms   ${f(m('program', 'startup'), 0)}  ${f(m('bare', 'startup'), 0)}  ` +
+      `${median(startups).toFixed(2)}`);
+    console.log(`JS heap MiB   ${f(m('program', 'heap'), 2)}  ${f(m('bare', 'heap'), 2)}`);
+    console.log(`wasm MiB      ${f(m('program', 'wasm'))}  ${f(m('bare', 'wasm'))}`);
+    console.log(`page peak MiB ${f(m('program', 'renderer'), 0)}  ${f(m('bare', 'renderer'), 0)}`);
+    console.log(`GPU peak MiB  ${f(m('program', 'gpu'), 0)}  ${f(m('bare', 'gpu'), 0)}`);
+
+    if (profile || traceDir) {
+      const dir = traceDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-trace-'));
+      fs.mkdirSync(dir, { recursive: true });
+      for (const which of ['program', 'bare']) {
+        const file = path.join(dir, `${which}.json`);
+        const traced = await run(server, which, { trace: file });
+        const time = mainThreadPerFrame(file, traced.shownFps * seconds);
+        console.log(`\n${which}: main thread per shown frame (trace ${file}, ${f(traced.shownFps)} fps shown)`);
+        if (time) {
+          console.log(`      busy ${time.busy.toFixed(3)} ms: animation frames ${time.animation.toFixed(3)} ms,` +
+            ` message tasks ${time.messages.toFixed(3)} ms, waiting for the GPU at the canvas's read-back` +
+            ` ${time.readBack.toFixed(3)} ms`);
+        }
+        if (!profile) continue;
+        const counted = await run(server, which, { withCalls: true });
+        const calls = Object.entries(counted.calls).sort((a, b) => b[1] - a[1]);
+        const total = calls.reduce((sum, [, n]) => sum + n, 0);
+        console.log(`    WebGL calls per shown frame: ${total.toFixed(1)}`);
+        console.log(`      ${calls.map(([name, n]) => `${name} ${n.toFixed(1)}`).join(', ')}`);
+        const sampled = await run(server, which, { cpuProfile: true });
+        console.log('    most time of their own (V8 CPU profile):');
+        console.log(topFunctions(sampled.profile, 15).join('\n'));
+      }
+    }
   } finally {
-    await browser.close();
     await server.close();
   }
 }

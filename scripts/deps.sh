@@ -47,8 +47,11 @@ QV_BROWSER_PACKAGES=(chromium)
 # tests/web/stress keeps every core busy beside the browser test.
 QV_STRESS_PACKAGES=(stress-ng)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
-# the desktop entry, the AppStream metadata and the icon's place in the hicolor theme.
-QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme)
+# the desktop entry, the AppStream metadata and the icon's place in the hicolor theme; Debian's
+# checks of the package (lintian, and hardening-check of devscripts) and what renders the manual
+# page.
+QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme lintian devscripts
+    man-db groff-base)
 
 # Configures and builds into $1 with the CMake options that follow.
 qv_build() {

@@ -284,6 +284,23 @@ const RenderCase g_renderCases[] = {
          ExpectNear(At(f, -0.5f, 0), 255, 0, 0, 1, "first square, left");
          ExpectNear(At(f, 0.5f, 0), 255, 255, 255, 1, "third square, over the second");
      }},
+    // Lighting on and off draw with programs of their own: the lit one, taken up again, must have
+    // the material set while the unlit one was in use.
+    {"LightingSwitchBackKeepsTheLatestMaterial",
+     [](RenderTest *t) {
+         auto *r = static_cast<RenderTable *>(t);
+         r->PlaceSquares(-0.5f, 0);
+         r->DrawSquare(1, 0, 0, D3DSHADE_GOURAUD);
+         r->Device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+         r->PlaceSquares(0.5f, 0);
+         r->DrawSquare(0, 0, 1, D3DSHADE_GOURAUD);
+         r->Device()->SetRenderState(D3DRS_LIGHTING, TRUE);
+         r->DrawSquare(0, 1, 0, D3DSHADE_GOURAUD, 0.25f);
+     },
+     [](const SeamImage &f) {
+         ExpectNear(At(f, -0.5f, 0), 255, 0, 0, 1, "first square, left");
+         ExpectNear(At(f, 0.5f, 0), 0, 255, 0, 1, "third square, over the white one");
+     }},
     {"DepthTestKeepsTheNearer",
      [](RenderTest *t) { static_cast<RenderTable *>(t)->DrawNearThenFar(); },
      [](const SeamImage &f) { ExpectNear(At(f, 0, 0), 255, 0, 0, 1, "centre"); }},

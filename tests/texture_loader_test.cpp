@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -83,7 +84,7 @@ class JpegFiles {
         char pattern[] = "/tmp/qv-jpeg-XXXXXX";
         m_dir = mkdtemp(pattern);
     }
-    ~JpegFiles() { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+    ~JpegFiles() { std::filesystem::remove_all(m_dir); }
     std::string Path(const std::string &name) const { return m_dir + "/" + name; }
 
   private:

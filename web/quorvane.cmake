@@ -55,11 +55,13 @@ endforeach()
 # calls only, so indirect calls need no instrumenting. The page is our own (web/index.html),
 # so the output is .js. Memory starts at address 0 in wasm, where Windows never maps any: data
 # goes above 64 KiB, so that IS_INTRESOURCE tells a name from a resource number there too.
-# malloc gives a null pointer when memory cannot grow any further, as the program's nothrow
-# allocations expect (see platform/entry/web/web_memory.cpp).
+# The device uses WebGL 2 alone: enabling every extension the browser offers, emscripten's
+# default, costs start-up a few tens of milliseconds for nothing. malloc gives a null pointer when
+# memory cannot grow any further, as the program's nothrow allocations expect (see
+# platform/entry/web/web_memory.cpp).
 target_link_options(quorvane PRIVATE
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sGLOBAL_BASE=65536
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
   ${QV_WEB_PRELOAD})

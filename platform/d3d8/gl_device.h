@@ -11,6 +11,7 @@
 #include "gl_front_buffer.h"
 #include "gl_pipeline.h"
 #include "gl_present_pass.h"
+#include "gl_state.h"
 #include "platform/d3d8.h"
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
@@ -91,8 +92,10 @@ class GlDevice final : public IDirect3DDevice8 {
     void Adopt(GlDeviceChild *child) { m_children.insert(child); }
     void Forget(GlDeviceChild *child);
     GlPipeline &Pipeline() { return m_pipeline; }
+    GlState &Gl() { return m_gl; }
     GlTextRenderer &Text();
-    // The GL framebuffer the scene draws into, bound again after anything that rebinds.
+    // The GL framebuffer the scene draws into, bound again after anything that rebinds: between
+    // the device's calls it is always the one bound for drawing.
     void BindRenderTarget();
     // Whether that framebuffer holds its rows top first (an image) or bottom first (the window).
     bool TopFirst() const { return !m_front.IntoWindow(); }
@@ -126,6 +129,7 @@ class GlDevice final : public IDirect3DDevice8 {
     bool m_offscreen = false; // on SDL's offscreen driver
 
     int m_maxTextureSize = 0;
+    GlState m_gl;
     GlFramebuffers m_buffers;
     GlPipeline m_pipeline;
     GlPresentPass m_present;

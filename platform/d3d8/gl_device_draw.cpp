@@ -77,25 +77,24 @@ void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
 {
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
-        glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
-                     (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
+        m_gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                        (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        GlClearDepthTo(z);
-        glDepthMask(GL_TRUE); // Clear ignores ZWRITEENABLE
-        m_pipeline.ForgetDepthMask();
+        m_gl.ClearDepth(z);
+        m_gl.DepthMask(true); // Clear ignores ZWRITEENABLE
         mask |= GL_DEPTH_BUFFER_BIT;
         // The window's stencil, where the device has none of its own, is cleared along: a depth
         // clear that must spare the stencil bits of every pixel costs a pass of its own.
         if (m_setup.formats.depthAttach != GL_DEPTH_STENCIL_ATTACHMENT &&
             !(flags & D3DCLEAR_STENCIL)) {
-            glClearStencil(0);
+            m_gl.ClearStencil(0);
             mask |= GL_STENCIL_BUFFER_BIT;
         }
     }
     if (flags & D3DCLEAR_STENCIL) {
-        glClearStencil(static_cast<GLint>(stencil));
+        m_gl.ClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (count == 0) {
@@ -104,16 +103,16 @@ void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
     }
     const LONG width = m_buffers.Width();
     const LONG height = m_buffers.Height();
-    glEnable(GL_SCISSOR_TEST);
+    m_gl.Set(GlState::kScissorTest, true);
     for (DWORD i = 0; i < count; ++i) {
         const LONG x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
         const LONG x2 = std::min(rects[i].x2, width), y2 = std::min(rects[i].y2, height);
         if (x1 >= x2 || y1 >= y2)
             continue;
-        glScissor(x1, topFirst ? y1 : height - y2, x2 - x1, y2 - y1);
+        m_gl.Scissor(x1, topFirst ? y1 : height - y2, x2 - x1, y2 - y1);
         glClear(mask);
     }
-    glDisable(GL_SCISSOR_TEST);
+    m_gl.Set(GlState::kScissorTest, false);
 }
 
 HRESULT GlDevice::BeginScene()
@@ -203,6 +202,5 @@ HRESULT GlDevice::DrawText(unsigned atlas, const GlTextQuad *quads, int count, D
                                        m_buffers.Height(), TopFirst());
     if (result == D3D_OK && count > 0)
         m_front.Texted(atlas, quads, count, color, clip);
-    m_pipeline.ForgetGlState();
     return result;
 }

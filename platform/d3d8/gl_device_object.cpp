@@ -136,6 +136,9 @@ HRESULT GlDevice::Start()
                             std::to_string(p.BackBufferHeight) + " is beyond the driver's " +
                             std::to_string(largestWidth) + " x " + std::to_string(largestHeight));
 
+    WinHoldClientSize(m_setup.presentWindow, static_cast<int>(largestWidth),
+                      static_cast<int>(largestHeight));
+
     const GlBufferFormats &formats = m_setup.formats;
     if (formats.samples > 0) {
         GLint maxSamples = 0;
@@ -158,11 +161,11 @@ HRESULT GlDevice::Start()
     if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
                           formats, &why))
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
-    if (!m_pipeline.Create(m_context, &why) || !m_present.Create(&why))
+    if (!m_pipeline.Create(m_context, &m_gl, &why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
-    glViewport(0, 0, m_buffers.Width(), m_buffers.Height());
+    m_gl.Viewport(0, 0, m_buffers.Width(), m_buffers.Height());
     GlFirstVertexConvention(); // flat shading takes a triangle's first vertex
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -186,11 +189,11 @@ HRESULT GlDevice::Start()
     m_front.Start();
     int drawableWidth = 0, drawableHeight = 0;
     HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
-    m_front.BeginFrame(drawableWidth, drawableHeight);
+    m_front.BeginFrame(drawableWidth, drawableHeight, false);
     if (m_front.IntoWindow()) {
         // As the images are: black, and the depth buffer at its far end.
-        glClearColor(0, 0, 0, 1);
-        GlClearDepthTo(1.0f);
+        m_gl.ClearColor(0, 0, 0, 1);
+        m_gl.ClearDepth(1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
@@ -262,7 +265,7 @@ void GlDevice::Forget(GlDeviceChild *child)
 GlTextRenderer &GlDevice::Text()
 {
     if (!m_text)
-        m_text.reset(new GlTextRenderer(m_context));
+        m_text.reset(new GlTextRenderer(m_context, &m_gl));
     return *m_text;
 }
 

@@ -24,7 +24,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
 
     MakeCurrent();
     int drawableWidth = 0, drawableHeight = 0;
-    HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
+    WinHeldDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
     if (m_front.IntoWindow()) {
         if (m_front.Fits(drawableWidth, drawableHeight)) {
             HookFrame shown;
@@ -36,7 +36,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
                 glFlush();
             HostSwapWindow(m_setup.window);
             GlReleaseCompilerIfUsed();
-            m_front.BeginFrame(drawableWidth, drawableHeight);
+            m_front.BeginFrame(drawableWidth, drawableHeight, true);
             HookPresented(m_setup.presentWindow, [&shown] { return shown; });
             return D3D_OK;
         }
@@ -67,11 +67,8 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
     // Only the bars are cleared, and a picture shown at its own size needs no filtering: a pass
     // over the whole window per frame would cost each.
     if (x0 > 0 || y0 > 0 || x1 < drawableWidth || y1 < drawableHeight) {
-        GLint box[4];
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glEnable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        m_gl.Set(GlState::kScissorTest, true);
+        m_gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         const int bars[4][4] = {{0, 0, drawableWidth, y0},
                                 {0, y1, drawableWidth, drawableHeight - y1},
                                 {0, y0, x0, y1 - y0},
@@ -79,12 +76,10 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         for (const auto &bar : bars) {
             if (bar[2] <= 0 || bar[3] <= 0)
                 continue;
-            glScissor(bar[0], bar[1], bar[2], bar[3]);
+            m_gl.Scissor(bar[0], bar[1], bar[2], bar[3]);
             glClear(GL_COLOR_BUFFER_BIT);
         }
-        glScissor(box[0], box[1], box[2], box[3]);
-        if (!scissor)
-            glDisable(GL_SCISSOR_TEST);
+        m_gl.Set(GlState::kScissorTest, false);
     }
     const bool sameSize = x1 - x0 == width && y1 - y0 == height;
     // Same bytes, same size, rows both top first in memory (the y flip is GL's only): drivers
@@ -95,14 +90,17 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
         glBlitFramebuffer(0, 0, width, height, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     } else {
-        m_present.Draw(m_buffers.BackTexture(), !sameSize, x0, y0, x1, y1);
-        glViewport(0, 0, width, height);
-        m_pipeline.ForgetGlState();
+        std::string why;
+        const bool drawn =
+            m_present.Draw(m_gl, m_buffers.BackTexture(), !sameSize, x0, y0, x1, y1, &why);
+        m_gl.Viewport(0, 0, width, height);
+        if (!drawn)
+            return GlRefuse(D3DERR_DRIVERINTERNALERROR, "Present: " + why);
     }
     HostSwapWindow(m_setup.window);
     GlReleaseCompilerIfUsed();
     m_buffers.Swap();
-    m_front.BeginFrame(drawableWidth, drawableHeight);
+    m_front.BeginFrame(drawableWidth, drawableHeight, false);
     HookPresented(m_setup.presentWindow, [this] { return ReadPresented(); });
     return D3D_OK;
 }
@@ -191,7 +189,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
 
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
-    m_front.Materialise();
+    m_front.MaterialiseForReading();
     m_front.Read();
     if (shownWidth == m_buffers.Width() && shownHeight == m_buffers.Height() && x0 == left &&
         x1 == left + shownWidth && y0 == top && y1 == top + shownHeight) {
@@ -207,6 +205,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
                         static_cast<std::size_t>(x1 - x0) * 4);
     }
     BindRenderTarget();
+    m_gl.ForgetTextures(); // a scaled read binds an image of its own
     for (int y = y0; y < y1; ++y) {
         std::uint32_t *row =
             reinterpret_cast<std::uint32_t *>(pixels) + static_cast<std::size_t>(y) * modeWidth;

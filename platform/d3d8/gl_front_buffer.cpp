@@ -97,9 +97,10 @@ bool GlFrontBuffer::WindowMatchesFormats()
     const D3DFORMAT color = m_device.m_setup.parameters.BackBufferFormat;
     // An image of these formats and the window's buffers give the same pixels for the same draws
     // when the window's buffers have the same bits and samples; 16-bit colour and an alpha
-    // channel to keep need the image, and so does WebGL, whose canvas is blank again once the
-    // page has shown it.
-    if (kGlEs || (color != D3DFMT_X8R8G8B8 && color != D3DFMT_R8G8B8) ||
+    // channel to keep need the image. A WebGL canvas is blank again once the page has shown it,
+    // which the front buffer never reads: it is the shown frame's record or a copy made at
+    // Present, before the page shows the canvas.
+    if ((color != D3DFMT_X8R8G8B8 && color != D3DFMT_R8G8B8) ||
         (f.depth != GL_DEPTH_COMPONENT16 && f.depth != GL_DEPTH_COMPONENT24 &&
          f.depth != GL_DEPTH24_STENCIL8))
         return false;
@@ -110,11 +111,13 @@ bool GlFrontBuffer::WindowMatchesFormats()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+    // ES names the default framebuffer's colour GL_BACK.
+    const GLenum colour = kGlEs ? GL_BACK : GL_BACK_LEFT;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
                                           GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
                                           GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
                                           GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
                                           GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
@@ -142,8 +145,10 @@ bool GlFrontBuffer::Fits(int drawableWidth, int drawableHeight) const
            drawableHeight == m_device.m_buffers.Height();
 }
 
-void GlFrontBuffer::BeginFrame(int drawableWidth, int drawableHeight)
+void GlFrontBuffer::BeginFrame(int drawableWidth, int drawableHeight, bool windowBound)
 {
+    if (m_framesBegun < 2)
+        ++m_framesBegun;
     // The record is drawn again in the back image, which the next frame now needs itself.
     if (!Fits(drawableWidth, drawableHeight)) {
         Materialise();
@@ -155,7 +160,8 @@ void GlFrontBuffer::BeginFrame(int drawableWidth, int drawableHeight)
     if (!m_doomed.empty())
         DeleteUnread(false);
     m_device.m_pipeline.SetTopFirst(!IntoWindow());
-    m_device.BindRenderTarget();
+    if (!windowBound || !IntoWindow())
+        m_device.BindRenderTarget();
 }
 
 void GlFrontBuffer::Cleared(DWORD flags, D3DCOLOR color, float z, DWORD stencil, DWORD count,
@@ -168,8 +174,13 @@ void GlFrontBuffer::Cleared(DWORD flags, D3DCOLOR color, float z, DWORD stencil,
 void GlFrontBuffer::Drew(const GlPipeline &pipeline, GLuint vbo, unsigned stride, GLuint texture,
                          GLenum mode, GLint first, GLsizei vertices)
 {
-    if (IntoWindow())
-        m_recording.AddDraw(pipeline, vbo, stride, texture, mode, first, vertices);
+    if (!IntoWindow())
+        return;
+    m_recording.AddDraw(pipeline, vbo, stride, texture, mode, first, vertices);
+    // ES draws these from index lists made of the vertices at the time (gl_es_draw.h), which a
+    // record does not keep: the frame is copied out of the window at Present instead.
+    if (kGlEs && GlEsDraw::Needed(pipeline.Current(), mode))
+        m_recording.Spoil();
 }
 
 void GlFrontBuffer::Texted(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
@@ -296,6 +307,20 @@ void GlFrontBuffer::Materialise()
     Copy(buffers.BackImage(), buffers.FrontImage(), true);
 }
 
+void GlFrontBuffer::MaterialiseForReading()
+{
+    if (m_framesBegun > 1)
+        return Materialise();
+    GlFramebuffers &buffers = m_device.m_buffers;
+    if (IntoWindow()) {
+        // The back image holds nothing while frames go into the window.
+        CopyWindowTurnedOver(buffers.FrontImage(), buffers.BackImage());
+    } else {
+        buffers.ResolveBack();
+        Copy(buffers.BackImage(), buffers.FrontImage(), false);
+    }
+}
+
 void GlFrontBuffer::Replay(const GlFrameRecord &record, bool topFirst)
 {
     GlPipeline &pipeline = m_device.m_pipeline;
@@ -325,7 +350,6 @@ void GlFrontBuffer::Replay(const GlFrameRecord &record, bool topFirst)
         case GlFrameRecord::Step::kText:
             m_device.Text().Draw(step.atlas, record.QuadsOf(step), static_cast<int>(step.count),
                                  step.color, step.clip, width, height, topFirst);
-            pipeline.ForgetGlState();
             break;
         }
     }

@@ -98,8 +98,9 @@ class GlFrontBuffer {
     bool IntoWindow() const { return m_state != State::kImages; }
     // Whether a frame can be drawn straight into the window of drawable size w x h.
     bool Fits(int drawableWidth, int drawableHeight) const;
-    // The next frame: into the window where it fits, otherwise into the back image.
-    void BeginFrame(int drawableWidth, int drawableHeight);
+    // The next frame: into the window where it fits, otherwise into the back image. windowBound:
+    // the frame before went into the window, which is still bound.
+    void BeginFrame(int drawableWidth, int drawableHeight, bool windowBound);
 
     // The frame's steps, as they are drawn.
     void Cleared(DWORD flags, D3DCOLOR color, float z, DWORD stencil, DWORD count,
@@ -126,6 +127,10 @@ class GlFrontBuffer {
 
     // Makes the front image hold the front buffer; Read notes that it was read in this frame.
     void Materialise();
+    // Materialise for GetFrontBuffer. Before the device's first Present nothing has been shown:
+    // the front buffer is then the frame being drawn, so that a capture in a new display's first
+    // frame (F12 held through F4) shows that display rather than black.
+    void MaterialiseForReading();
     void Read() { m_readThisFrame = true; }
 
   private:
@@ -144,6 +149,7 @@ class GlFrontBuffer {
     State m_state = State::kImages;
     bool m_windowMatches = false; // the window's buffers have the back buffer's formats
     bool m_readThisFrame = false;
+    int m_framesBegun = 0; // 1 until the first Present
     GlFrameRecord m_recording;
     GlFrameRecord m_shown;
     std::vector<std::pair<GlResource, GLuint>> m_doomed; // deleted by DeleteUnread

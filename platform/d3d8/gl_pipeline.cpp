@@ -11,36 +11,38 @@
 namespace {
 
 // Positions and normals go through Direct3D's row-vector matrices: their memory is already
-// column-major for GL's column vectors, so `m * v` here is Direct3D's `v * M`. Lighting runs in
-// camera space; the colour is clamped per vertex as the fixed-function pipeline does.
-const char *const kVertexSource = R"(
+// column-major for GL's column vectors, so `m * v` here is Direct3D's `v * M`. Lighting (LIT)
+// runs in camera space; the colour is clamped per vertex as the fixed-function pipeline does.
+// Without lighting the colour is white, a constant of the fragment shader. COLOR is the colour's
+// qualifier (flat shading), TEXCOORD passes the texture coordinates on for a stage that samples.
+const char *const kVertexBody = R"(
 layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_texCoord;
 uniform mat4 u_wvp;
+uniform float u_yScale;
+#ifdef LIT
+layout(location = 1) in vec3 a_normal;
 uniform mat4 u_wv;
-uniform bool u_lighting;
 uniform vec3 u_base;
 uniform vec3 u_diffuse;
 uniform vec3 u_toLight;
 uniform float u_alpha;
-uniform float u_yScale;
-out vec4 v_color;
-flat out vec4 v_flatColor;
+COLOR out vec4 v_color;
+#endif
+#ifdef TEXCOORD
+layout(location = 2) in vec2 a_texCoord;
 out vec2 v_texCoord;
+#endif
 void main()
 {
-    vec4 color = vec4(1.0);
-    if (u_lighting) {
-        vec3 n = mat3(u_wv) * a_normal;
-        float len = length(n);
-        if (len > 0.0)
-            n /= len;
-        color = vec4(clamp(u_base + u_diffuse * max(dot(n, u_toLight), 0.0), 0.0, 1.0), u_alpha);
-    }
-    v_color = color;
-    v_flatColor = color;
+#ifdef LIT
+    vec3 n = mat3(u_wv) * a_normal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : n;
+    v_color = vec4(clamp(u_base + u_diffuse * max(dot(n, u_toLight), 0.0), 0.0, 1.0), u_alpha);
+#endif
+#ifdef TEXCOORD
     v_texCoord = a_texCoord;
+#endif
     vec4 p = u_wvp * vec4(a_position, 1.0);
     // Direct3D's clip depth runs 0..w, GL's -w..w; y is negated for images stored top row first.
     gl_Position = vec4(p.x, u_yScale * p.y, 2.0 * p.z - p.w, p.w);
@@ -49,43 +51,64 @@ void main()
 }
 )";
 
-// Stage 0 only: CURRENT is the diffuse colour there. Each colour-op setting gets a fragment
-// shader of its own (DIFFUSE and RESULT defined in front of this text) instead of branching on
-// uniforms, because Mesa's software renderer pays for every branch of such a test at every pixel.
+// Stage 0 only: CURRENT is the diffuse colour there. RESULT is the colour op's, with the
+// texel where it reads the texture.
 const char *const kFragmentBody = R"(
-in vec4 v_color;
-flat in vec4 v_flatColor;
+#ifdef LIT
+COLOR in vec4 v_color;
+#define DIFFUSE v_color
+#else
+#define DIFFUSE vec4(1.0)
+#endif
+#ifdef TEXCOORD
 in vec2 v_texCoord;
 uniform sampler2D u_texture;
+#endif
 out vec4 o_color;
 void main()
 {
     vec4 diffuse = DIFFUSE;
+#ifdef TEXCOORD
     vec4 texel = texture(u_texture, v_texCoord);
+#endif
     o_color = RESULT;
 }
 )";
 
-// What a fragment shader depends on, as bits: the op (0 DISABLE or one not supported, which
-// pass the diffuse colour on; 1 SELECTARG1; 2 SELECTARG2; 3 MODULATE), then whether argument 1
-// and argument 2 are the texture, then flat shading.
+// What a program depends on, as bits: the op (0 DISABLE or one not supported, which pass the
+// diffuse colour on; 1 SELECTARG1; 2 SELECTARG2; 3 MODULATE), then whether argument 1 and
+// argument 2 are the texture, then flat shading and lighting. Unlit, every vertex is white and
+// flat shading changes nothing.
 constexpr unsigned kStageOp = 3;
 constexpr unsigned kStageArg1Texture = 4;
 constexpr unsigned kStageArg2Texture = 8;
 constexpr unsigned kStageFlat = 16;
+constexpr unsigned kStageLit = 32;
 
-unsigned GlStageKey(DWORD op, DWORD arg1, DWORD arg2, bool flat)
+unsigned GlProgramKey(const GlPipeline::State &state)
 {
-    unsigned key = flat ? kStageFlat : 0u;
-    const unsigned texture1 = arg1 == D3DTA_TEXTURE ? kStageArg1Texture : 0u;
-    const unsigned texture2 = arg2 == D3DTA_TEXTURE ? kStageArg2Texture : 0u;
-    if (op == D3DTOP_SELECTARG1)
+    unsigned key = state.lighting ? kStageLit | (state.flat ? kStageFlat : 0u) : 0u;
+    const unsigned texture1 = state.arg1 == D3DTA_TEXTURE ? kStageArg1Texture : 0u;
+    const unsigned texture2 = state.arg2 == D3DTA_TEXTURE ? kStageArg2Texture : 0u;
+    if (state.colorOp == D3DTOP_SELECTARG1)
         key |= 1 | texture1;
-    else if (op == D3DTOP_SELECTARG2)
+    else if (state.colorOp == D3DTOP_SELECTARG2)
         key |= 2 | texture2;
-    else if (op == D3DTOP_MODULATE)
+    else if (state.colorOp == D3DTOP_MODULATE)
         key |= 3 | texture1 | texture2;
     return key;
+}
+
+// The lines in front of both shaders' bodies for a key.
+std::string GlDefines(unsigned key)
+{
+    std::string defines;
+    if (key & kStageLit)
+        defines +=
+            std::string("#define LIT\n#define COLOR ") + (key & kStageFlat ? "flat" : "") + "\n";
+    if (key & kStageOp)
+        defines += "#define TEXCOORD\n";
+    return defines;
 }
 
 std::string GlFragmentSource(unsigned key)
@@ -99,8 +122,7 @@ std::string GlFragmentSource(unsigned key)
         result = std::string("vec4(") + arg2 + ".rgb, diffuse.a * texel.a)";
     else if ((key & kStageOp) == 3)
         result = std::string("vec4(") + arg1 + ".rgb * " + arg2 + ".rgb, diffuse.a * texel.a)";
-    return std::string("#define DIFFUSE ") + (key & kStageFlat ? "v_flatColor" : "v_color") +
-           "\n#define RESULT " + result + "\n" + kFragmentBody;
+    return GlDefines(key) + "#define RESULT " + result + "\n" + kFragmentBody;
 }
 
 GLenum GlCompareFunc(D3DCMPFUNC func)
@@ -134,11 +156,6 @@ D3DMATRIX GlIdentity()
     return m;
 }
 
-void GlSetFlag(GLenum capability, bool on)
-{
-    on ? glEnable(capability) : glDisable(capability);
-}
-
 } // namespace
 
 D3DMATRIX GlMultiply(const D3DMATRIX &a, const D3DMATRIX &b)
@@ -166,22 +183,29 @@ void GlPipeline::ForgetParked(const HostGlContext *context)
     Parked().erase(context); // went with their context
 }
 
-bool GlPipeline::Create(const HostGlContext *context, std::string *why)
+bool GlPipeline::Create(const HostGlContext *context, GlState *gl, std::string *why)
 {
+    m_gl = gl;
     const auto parked = Parked().find(context);
     if (parked != Parked().end()) {
         m_programs = std::move(parked->second);
         Parked().erase(parked);
+        // Their uniforms hold the last device's values.
+        for (auto &entry : m_programs) {
+            GlProgram &program = entry.second;
+            program.transformsHeld = program.lightingHeld = 0;
+            program.yScaleHeld = 0.0f;
+        }
     }
-    // The default stage's program now: a shader that cannot be built fails the device here.
-    if (!Select(GlStageKey(m_state.colorOp, m_state.arg1, m_state.arg2, m_state.flat), why))
+    // The default states' program now: a shader that cannot be built fails the device here.
+    if (!Select(GlProgramKey(m_state), why))
         return false;
     glGenVertexArrays(1, &m_vao);
     glGenSamplers(1, &m_sampler);
 
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &m_white);
-    glBindTexture(GL_TEXTURE_2D, m_white);
+    m_gl->EditTexture(kSceneUnit, m_white);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
@@ -200,27 +224,28 @@ bool GlPipeline::Select(unsigned key, std::string *why)
     auto found = m_programs.find(key);
     if (found == m_programs.end()) {
         GlProgram made;
-        made.name = GlBuildProgram(kVertexSource, GlFragmentSource(key).c_str(), why);
+        made.lit = (key & kStageLit) != 0;
+        const std::string vertex = GlDefines(key) + kVertexBody;
+        made.name = GlBuildProgram(vertex.c_str(), GlFragmentSource(key).c_str(), why);
         if (!made.name)
             return false;
         made.uWvp = glGetUniformLocation(made.name, "u_wvp");
         made.uWv = glGetUniformLocation(made.name, "u_wv");
-        made.uLighting = glGetUniformLocation(made.name, "u_lighting");
         made.uBase = glGetUniformLocation(made.name, "u_base");
         made.uDiffuse = glGetUniformLocation(made.name, "u_diffuse");
         made.uToLight = glGetUniformLocation(made.name, "u_toLight");
         made.uAlpha = glGetUniformLocation(made.name, "u_alpha");
         made.uYScale = glGetUniformLocation(made.name, "u_yScale");
-        glUseProgram(made.name);
-        glUniform1i(glGetUniformLocation(made.name, "u_texture"), 0);
-        m_have.program = static_cast<int>(made.name);
+        const GLint texture = glGetUniformLocation(made.name, "u_texture");
+        if (texture >= 0) {
+            m_gl->UseProgram(made.name);
+            glUniform1i(texture, static_cast<GLint>(kSceneUnit));
+        }
         found = m_programs.emplace(key, made).first;
         HookPhase("shader");
     }
     m_program = &found->second;
     m_programKey = key;
-    // Uniforms belong to each program: the one taken up has not seen the latest values.
-    m_transformsDirty = m_lightingDirty = true;
     return true;
 }
 
@@ -250,48 +275,55 @@ void GlPipeline::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX &matri
         m_state.view = matrix;
     else
         m_state.projection = matrix;
-    m_transformsDirty = true;
+    ++m_transforms;
     if (kind == D3DTS_VIEW)
-        m_lightingDirty = true; // the light's direction is taken into camera space
+        ++m_lighting; // the light's direction is taken into camera space
 }
 
 void GlPipeline::SetMaterial(const D3DMATERIAL8 &material)
 {
     ++m_version;
     m_state.material = material;
-    m_lightingDirty = true;
+    ++m_lighting;
 }
 
 void GlPipeline::SetLight(const D3DLIGHT8 &light)
 {
     ++m_version;
     m_state.light = light;
-    m_lightingDirty = true;
+    ++m_lighting;
 }
 
 void GlPipeline::SetLightOn(bool on)
 {
+    if (on == m_state.lightOn)
+        return;
     ++m_version;
-    m_lightingDirty |= on != m_state.lightOn;
+    ++m_lighting;
     m_state.lightOn = on;
 }
 
 void GlPipeline::SetLighting(bool on)
 {
+    if (on == m_state.lighting)
+        return;
     ++m_version;
-    m_lightingDirty |= on != m_state.lighting;
     m_state.lighting = on;
 }
 
 void GlPipeline::SetAmbient(D3DCOLOR ambient)
 {
+    if (ambient == m_state.ambient)
+        return;
     ++m_version;
-    m_lightingDirty |= ambient != m_state.ambient;
+    ++m_lighting;
     m_state.ambient = ambient;
 }
 
 void GlPipeline::SetFlatShading(bool flat)
 {
+    if (flat == m_state.flat)
+        return;
     ++m_version;
     m_state.flat = flat;
 }
@@ -304,10 +336,13 @@ void GlPipeline::SetDepthFunc(D3DCMPFUNC func)
 
 void GlPipeline::SetFillMode(D3DFILLMODE mode)
 {
+    const GLenum fill = mode == D3DFILL_POINT       ? GL_POINT
+                        : mode == D3DFILL_WIREFRAME ? GL_LINE
+                                                    : GL_FILL;
+    if (fill == m_state.raster.fillMode)
+        return;
     ++m_version;
-    m_state.raster.fillMode = mode == D3DFILL_POINT       ? GL_POINT
-                              : mode == D3DFILL_WIREFRAME ? GL_LINE
-                                                          : GL_FILL;
+    m_state.raster.fillMode = fill;
 }
 
 void GlPipeline::SetCullMode(D3DCULL mode)
@@ -335,15 +370,14 @@ void GlPipeline::SetFilters(DWORD minFilter, DWORD magFilter, DWORD mipFilter)
     m_state.minFilter = minFilter;
     m_state.magFilter = magFilter;
     m_state.mipFilter = mipFilter;
-    m_samplerDirty = true;
 }
 
 void GlPipeline::Restore(const State &state)
 {
     m_state = state;
     ++m_version;
-    m_transformsDirty = m_lightingDirty = m_samplerDirty = true;
-    ForgetGlState();
+    ++m_transforms;
+    ++m_lighting;
 }
 
 void GlPipeline::SetTopFirst(bool topFirst)
@@ -351,28 +385,27 @@ void GlPipeline::SetTopFirst(bool topFirst)
     if (topFirst == m_topFirst)
         return;
     m_topFirst = topFirst;
-    m_transformsDirty = true;
-    m_have.cullMode = -1;
 }
 
 void GlPipeline::ForgetGlState()
 {
-    m_have = RasterState();
+    if (m_gl)
+        m_gl->Forget();
     m_streamVbo = 0;
 }
 
-void GlPipeline::UploadTransforms()
+void GlPipeline::UploadTransforms(GlProgram &program)
 {
     const D3DMATRIX worldView = GlMultiply(m_state.world, m_state.view);
     const D3DMATRIX wvp = GlMultiply(worldView, m_state.projection);
-    glUniformMatrix4fv(m_program->uWvp, 1, GL_FALSE, &wvp.m[0][0]);
-    glUniformMatrix4fv(m_program->uWv, 1, GL_FALSE, &worldView.m[0][0]);
-    glUniform1f(m_program->uYScale, m_topFirst ? -1.0f : 1.0f);
+    glUniformMatrix4fv(program.uWvp, 1, GL_FALSE, &wvp.m[0][0]);
+    if (program.lit)
+        glUniformMatrix4fv(program.uWv, 1, GL_FALSE, &worldView.m[0][0]);
+    program.transformsHeld = m_transforms;
 }
 
-void GlPipeline::UploadLighting()
+void GlPipeline::UploadLighting(GlProgram &program)
 {
-    glUniform1i(m_program->uLighting, m_state.lighting ? 1 : 0);
     const D3DCOLORVALUE &ma = m_state.material.Ambient;
     const D3DCOLORVALUE &md = m_state.material.Diffuse;
     const D3DCOLORVALUE &me = m_state.material.Emissive;
@@ -402,10 +435,11 @@ void GlPipeline::UploadLighting()
             toLight[2] = -z / len;
         }
     }
-    glUniform3fv(m_program->uBase, 1, base);
-    glUniform3fv(m_program->uDiffuse, 1, diffuse);
-    glUniform3fv(m_program->uToLight, 1, toLight);
-    glUniform1f(m_program->uAlpha, md.a);
+    glUniform3fv(program.uBase, 1, base);
+    glUniform3fv(program.uDiffuse, 1, diffuse);
+    glUniform3fv(program.uToLight, 1, toLight);
+    glUniform1f(program.uAlpha, md.a);
+    program.lightingHeld = m_lighting;
 }
 
 void GlPipeline::UpdateSampler()
@@ -418,37 +452,37 @@ void GlPipeline::UpdateSampler()
         minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     else
         minFilter = linear ? GL_LINEAR : GL_NEAREST;
-    glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-    glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER,
-                        m_state.magFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    const GLint magFilter = m_state.magFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    if (minFilter != m_samplerSent[0])
+        glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    if (magFilter != m_samplerSent[1])
+        glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, magFilter);
+    m_samplerSent[0] = minFilter;
+    m_samplerSent[1] = magFilter;
 }
 
 bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string *why)
 {
-    if (!Select(GlStageKey(m_state.colorOp, m_state.arg1, m_state.arg2, m_state.flat), why))
+    if (m_applied.valid && m_applied.version == m_version && m_applied.changes == m_gl->Changes() &&
+        m_applied.texture == texture && m_applied.topFirst == m_topFirst && vbo == m_streamVbo &&
+        stride == m_streamStride)
+        return true;
+    if (!Select(GlProgramKey(m_state), why))
         return false;
-    if (m_have.program != static_cast<int>(m_program->name)) {
-        glUseProgram(m_program->name);
-        m_have.program = static_cast<int>(m_program->name);
+    GlProgram &program = *m_program;
+    m_gl->UseProgram(program.name);
+    if (program.transformsHeld != m_transforms)
+        UploadTransforms(program);
+    const float yScale = m_topFirst ? -1.0f : 1.0f;
+    if (program.yScaleHeld != yScale) {
+        glUniform1f(program.uYScale, yScale);
+        program.yScaleHeld = yScale;
     }
-    if (m_transformsDirty) {
-        UploadTransforms();
-        m_transformsDirty = false;
-    }
-    if (m_lightingDirty) {
-        UploadLighting();
-        m_lightingDirty = false;
-    }
-    if (m_samplerDirty) {
-        UpdateSampler();
-        m_samplerDirty = false;
-    }
+    if (program.lit && program.lightingHeld != m_lighting)
+        UploadLighting(program);
+    UpdateSampler();
 
-    if (m_have.vao != static_cast<int>(m_vao)) {
-        glBindVertexArray(m_vao);
-        m_have.vao = static_cast<int>(m_vao);
-        m_streamVbo = 0;
-    }
+    m_gl->BindVertexArray(m_vao);
     if (vbo != m_streamVbo || stride != m_streamStride) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         const GLsizei s = static_cast<GLsizei>(stride);
@@ -461,42 +495,22 @@ bool GlPipeline::Apply(GLuint vbo, unsigned stride, GLuint texture, std::string 
         m_streamStride = stride;
     }
 
-    const GLuint bound = texture ? texture : m_white;
-    if (m_have.texture != static_cast<int>(bound)) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, bound);
-        m_have.texture = static_cast<int>(bound);
-    }
-    if (m_have.sampler != static_cast<int>(m_sampler)) {
-        glBindSampler(0, m_sampler);
-        m_have.sampler = static_cast<int>(m_sampler);
-    }
+    m_gl->BindTexture(kSceneUnit, texture ? texture : m_white);
+    m_gl->BindSampler(kSceneUnit, m_sampler);
 
-    if (m_have.depthTest != m_state.raster.depthTest) {
-        GlSetFlag(GL_DEPTH_TEST, m_state.raster.depthTest);
-        m_have.depthTest = m_state.raster.depthTest;
-    }
-    if (m_have.depthFunc != static_cast<int>(m_state.raster.depthFunc)) {
-        glDepthFunc(m_state.raster.depthFunc);
-        m_have.depthFunc = static_cast<int>(m_state.raster.depthFunc);
-    }
-    if (m_have.depthWrite != m_state.raster.depthWrite) {
-        glDepthMask(m_state.raster.depthWrite ? GL_TRUE : GL_FALSE);
-        m_have.depthWrite = m_state.raster.depthWrite;
-    }
-    if (m_have.fillMode != static_cast<int>(m_state.raster.fillMode)) {
-        GlSetPolygonMode(m_state.raster.fillMode);
-        m_have.fillMode = static_cast<int>(m_state.raster.fillMode);
-    }
-    if (m_have.cullMode != static_cast<int>(m_state.raster.cullMode)) {
-        // Direct3D culls by the winding seen on screen, y down: CCW drops counter-clockwise
-        // triangles. GL's window y runs up, so a window sees every winding reversed; an image
-        // stored top first sees it as Direct3D does.
-        GlSetFlag(GL_CULL_FACE, m_state.raster.cullMode != D3DCULL_NONE);
-        glCullFace(GL_BACK);
-        const bool clockwiseFront = (m_state.raster.cullMode == D3DCULL_CW) == m_topFirst;
-        glFrontFace(clockwiseFront ? GL_CW : GL_CCW);
-        m_have.cullMode = static_cast<int>(m_state.raster.cullMode);
-    }
+    const WantedRaster &raster = m_state.raster;
+    m_gl->Set(GlState::kDepthTest, raster.depthTest);
+    m_gl->DepthFunc(raster.depthFunc);
+    m_gl->DepthMask(raster.depthWrite);
+    m_gl->Set(GlState::kBlend, false);
+    m_gl->Set(GlState::kScissorTest, false);
+    m_gl->PolygonMode(raster.fillMode);
+    // Direct3D culls by the winding seen on screen, y down: CCW drops counter-clockwise
+    // triangles. GL's window y runs up, so a window sees every winding reversed; an image
+    // stored top first sees it as Direct3D does.
+    m_gl->Set(GlState::kCullFace, raster.cullMode != D3DCULL_NONE);
+    if (raster.cullMode != D3DCULL_NONE)
+        m_gl->FrontFace((raster.cullMode == D3DCULL_CW) == m_topFirst ? GL_CW : GL_CCW);
+    m_applied = {m_version, m_gl->Changes(), texture, m_topFirst, true};
     return true;
 }

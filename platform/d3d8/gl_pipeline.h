@@ -1,12 +1,15 @@
-// The fixed-function pipeline the device emulates: shader pairs whose uniforms carry the
-// transforms and the lighting terms, one pair for each shade mode and stage-0 colour op met so
-// far, plus the GL raster state. States are cached: GL hears of a change only at the next draw, and
-// only if it changed.
+// The fixed-function pipeline the device emulates: a shader pair for each combination of the
+// states a draw met so far (lighting on or off, flat or smooth shading, the stage-0 colour op
+// and whether it reads the texture), each with only the work that combination needs, whose
+// uniforms carry the transforms and the lighting terms; plus the GL raster state. States are
+// cached: GL hears of a change only at the next draw, and only if it changed, and each program's
+// uniforms only when their values moved on since that program last had them.
 #pragma once
 
 #include "platform/d3d8.h"
 
 #include "gl_api.h"
+#include "gl_state.h"
 
 #include <map>
 #include <string>
@@ -36,12 +39,12 @@ class GlPipeline {
         WantedRaster raster;
     };
 
-    // Needs the device's context current.
+    // Needs the device's context current; gl is the device's record of that context's state.
     // Programs outlive their device in its context, which the host parks for the next device
     // (F4): built and compiled by the driver once. Create takes up the programs parked with
     // context; Destroy parks them with parkWith (or deletes them, for none); ForgetParked drops
     // those parked with a context that is gone.
-    bool Create(const HostGlContext *context, std::string *why);
+    bool Create(const HostGlContext *context, GlState *gl, std::string *why);
     void Destroy(const HostGlContext *parkWith);
     static void ForgetParked(const HostGlContext *context);
 
@@ -83,39 +86,33 @@ class GlPipeline {
 
     // Someone else changed GL state: the next Apply sets it again.
     void ForgetGlState();
-    void ForgetDepthMask() { m_have.depthWrite = -1; }
     // The buffer behind the vertex layout is gone.
     void ForgetStream() { m_streamVbo = 0; }
 
   private:
-    struct RasterState {
-        int depthTest = -1;
-        int depthFunc = -1;
-        int depthWrite = -1;
-        int fillMode = -1;
-        int cullMode = -1;
-        int program = -1;
-        int vao = -1;
-        int texture = -1;
-        int sampler = -1;
-    };
-
     struct GlProgram {
         GLuint name = 0;
-        GLint uWvp = -1, uWv = -1, uLighting = -1, uBase = -1, uDiffuse = -1, uToLight = -1,
-              uAlpha = -1, uYScale = -1;
+        bool lit = false;
+        GLint uWvp = -1, uWv = -1, uBase = -1, uDiffuse = -1, uToLight = -1, uAlpha = -1,
+              uYScale = -1;
+        // The versions of the transforms and the lighting terms the program's uniforms hold, and
+        // its y scale (0 for none yet).
+        unsigned transformsHeld = 0;
+        unsigned lightingHeld = 0;
+        float yScaleHeld = 0.0f;
     };
 
-    // Makes the program for the stage key current in the cache, building it on first use.
+    // Makes the program for the key current, building it on first use.
     bool Select(unsigned key, std::string *why);
-    void UploadTransforms();
-    void UploadLighting();
+    void UploadTransforms(GlProgram &program);
+    void UploadLighting(GlProgram &program);
     void UpdateSampler();
 
     static std::map<const HostGlContext *, std::map<unsigned, GlProgram>> &Parked();
 
+    GlState *m_gl = nullptr;
     std::map<unsigned, GlProgram> m_programs;
-    const GlProgram *m_program = nullptr;
+    GlProgram *m_program = nullptr;
     unsigned m_programKey = 0;
     GLuint m_vao = 0;
     GLuint m_sampler = 0;
@@ -125,13 +122,23 @@ class GlPipeline {
     unsigned m_version = 0;
     bool m_topFirst = true;
 
-    bool m_transformsDirty = true;
-    bool m_lightingDirty = true;
-    bool m_samplerDirty = true;
-    RasterState m_have;
+    // Move on at every change of what the uniforms carry; 0 is no version.
+    unsigned m_transforms = 1;
+    unsigned m_lighting = 1;
+    GLint m_samplerSent[2] = {0, 0}; // the sampler's minification and magnification filters
 
     GLuint m_streamVbo = 0;
     unsigned m_streamStride = 0;
+
+    // What the last Apply made GL draw with: the same again, with GL's state as it left it,
+    // needs nothing (the draws of a frame in a row).
+    struct Applied {
+        unsigned version = 0;
+        unsigned changes = 0;
+        GLuint texture = 0;
+        bool topFirst = true;
+        bool valid = false;
+    } m_applied;
 };
 
 // Direct3D's row-vector product a x b (a applied first).

@@ -39,19 +39,6 @@ GLuint GlMakeSampler(GLint filter)
 
 } // namespace
 
-bool GlPresentPass::Create(std::string *why)
-{
-    m_program = GlBuildProgram(kPresentVertex, kPresentFragment, why);
-    if (!m_program)
-        return false;
-    glUseProgram(m_program);
-    glUniform1i(glGetUniformLocation(m_program, "u_image"), 0);
-    glGenVertexArrays(1, &m_vao);
-    m_nearest = GlMakeSampler(GL_NEAREST);
-    m_linear = GlMakeSampler(GL_LINEAR);
-    return true;
-}
-
 void GlPresentPass::Destroy()
 {
     if (m_program)
@@ -65,18 +52,29 @@ void GlPresentPass::Destroy()
     m_program = m_vao = m_nearest = m_linear = 0;
 }
 
-void GlPresentPass::Draw(GLuint image, bool filtered, int x0, int y0, int x1, int y1)
+bool GlPresentPass::Draw(GlState &gl, GLuint image, bool filtered, int x0, int y0, int x1, int y1,
+                         std::string *why)
 {
-    glUseProgram(m_program);
-    glBindVertexArray(m_vao);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, image);
-    glBindSampler(0, filtered ? m_linear : m_nearest);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
-    GlSetPolygonMode(GL_FILL);
-    glViewport(x0, y0, x1 - x0, y1 - y0);
+    if (!m_program) {
+        m_program = GlBuildProgram(kPresentVertex, kPresentFragment, why);
+        if (!m_program)
+            return false;
+        gl.UseProgram(m_program);
+        glUniform1i(glGetUniformLocation(m_program, "u_image"), static_cast<GLint>(kPresentUnit));
+        glGenVertexArrays(1, &m_vao);
+        m_nearest = GlMakeSampler(GL_NEAREST);
+        m_linear = GlMakeSampler(GL_LINEAR);
+    }
+    gl.UseProgram(m_program);
+    gl.BindVertexArray(m_vao);
+    gl.BindTexture(kPresentUnit, image);
+    gl.BindSampler(kPresentUnit, filtered ? m_linear : m_nearest);
+    gl.Set(GlState::kDepthTest, false);
+    gl.Set(GlState::kCullFace, false);
+    gl.Set(GlState::kBlend, false);
+    gl.Set(GlState::kScissorTest, false);
+    gl.PolygonMode(GL_FILL);
+    gl.Viewport(x0, y0, x1 - x0, y1 - y0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    return true;
 }

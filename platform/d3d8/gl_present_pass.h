@@ -5,17 +5,20 @@
 #pragma once
 
 #include "gl_api.h"
+#include "gl_state.h"
 
 #include <string>
 
 class GlPresentPass {
   public:
-    // Needs the device's context current. False with the reason in *why.
-    bool Create(std::string *why);
+    // All calls need the device's context current. The program is built at the first Draw: a
+    // device whose frames all go straight into the window never needs it.
     void Destroy();
-    // Draws image into the bound draw framebuffer's rectangle (x0, y0)-(x1, y1), GL pixels;
-    // leaves program, vertex array, texture, sampler, viewport and the fixed states changed.
-    void Draw(GLuint image, bool filtered, int x0, int y0, int x1, int y1);
+    // Draws image into the bound draw framebuffer's rectangle (x0, y0)-(x1, y1), GL pixels, with
+    // the states set through gl (the viewport left at the rectangle). False with the reason in
+    // *why when the program cannot be built.
+    bool Draw(GlState &gl, GLuint image, bool filtered, int x0, int y0, int x1, int y1,
+              std::string *why);
 
   private:
     GLuint m_program = 0;

@@ -5,21 +5,13 @@ namespace {
 bool g_compiled = false; // a program was built since the compiler was last released
 
 // The sources are written without their version line, which differs between GL and GL ES.
-GLuint GlCompile(GLenum kind, const char *source, std::string *why)
+GLuint GlCompile(GLenum kind, const char *source)
 {
     GLuint shader = glCreateShader(kind);
     const char *parts[2] = {GlShaderVersion(), source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE)
-        return shader;
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *why = std::string("shader does not compile: ") + log;
-    glDeleteShader(shader);
-    return 0;
+    return shader;
 }
 
 } // namespace
@@ -32,30 +24,60 @@ void GlReleaseCompilerIfUsed()
     glReleaseShaderCompiler();
 }
 
-GLuint GlBuildProgram(const char *vertexSource, const char *fragmentSource, std::string *why)
+GLuint GlStartProgram(const char *vertexSource, const char *fragmentSource)
 {
-    GLuint vertex = GlCompile(GL_VERTEX_SHADER, vertexSource, why);
-    if (!vertex)
-        return 0;
-    GLuint fragment = GlCompile(GL_FRAGMENT_SHADER, fragmentSource, why);
-    if (!fragment) {
-        glDeleteShader(vertex);
-        return 0;
-    }
     GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
+    glAttachShader(program, GlCompile(GL_VERTEX_SHADER, vertexSource));
+    glAttachShader(program, GlCompile(GL_FRAGMENT_SHADER, fragmentSource));
     glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    g_compiled = true;
+    return program;
+}
+
+bool GlFinishProgram(GLuint program, std::string *why)
+{
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    g_compiled = true;
+    GLuint shaders[2] = {0, 0};
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 2, &count, shaders);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        *why = "";
+        for (GLsizei i = 0; i < count && why->empty(); ++i) {
+            GLint compiled = GL_FALSE;
+            glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &compiled);
+            if (compiled != GL_TRUE) {
+                glGetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
+                *why = std::string("shader does not compile: ") + log;
+            }
+        }
+        if (why->empty()) {
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            *why = std::string("program does not link: ") + log;
+        }
+    }
+    // Shaders attached to a program go with it.
+    for (GLsizei i = 0; i < count; ++i)
+        glDeleteShader(shaders[i]);
     if (ok == GL_TRUE)
-        return program;
-    char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    *why = std::string("program does not link: ") + log;
+        return true;
     glDeleteProgram(program);
-    return 0;
+    return false;
+}
+
+void GlDropProgram(GLuint program)
+{
+    GLuint shaders[2] = {0, 0};
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 2, &count, shaders);
+    for (GLsizei i = 0; i < count; ++i)
+        glDeleteShader(shaders[i]);
+    glDeleteProgram(program);
+}
+
+GLuint GlBuildProgram(const char *vertexSource, const char *fragmentSource, std::string *why)
+{
+    const GLuint program = GlStartProgram(vertexSource, fragmentSource);
+    return GlFinishProgram(program, why) ? program : 0;
 }

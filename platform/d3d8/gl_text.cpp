@@ -13,6 +13,8 @@ namespace {
 
 const std::size_t kStreamBytes = 256 * 1024;
 const std::size_t kVertexBytes = 4 * sizeof(float);
+// Uploads kept for drawing again: as many as the draws of a frame with the help page shown.
+const std::size_t kKeptUploads = 8;
 
 const char *const kTextVertex = R"(
 layout(location = 0) in vec2 a_position;
@@ -68,11 +70,13 @@ void GlTextRenderer::Destroy(bool parkProgram)
         Parked()[m_context] = m_program;
     else if (m_program)
         glDeleteProgram(m_program);
+    if (m_building)
+        GlDropProgram(m_building);
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);
     if (m_vbo)
         glDeleteBuffers(1, &m_vbo);
-    *this = GlTextRenderer(m_context);
+    *this = GlTextRenderer(m_context, m_gl);
 }
 
 unsigned GlTextRenderer::CreateAtlas(int width, int height)
@@ -88,7 +92,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     }
     Atlas atlas{0, width, height};
     glGenTextures(1, &atlas.name);
-    glBindTexture(GL_TEXTURE_2D, atlas.name);
+    m_gl->EditTexture(kTextUnit, atlas.name);
     std::vector<std::uint8_t> empty(static_cast<std::size_t>(width) * height, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
@@ -104,6 +108,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     }
     const unsigned handle = m_next++;
     m_atlases[handle] = atlas;
+    StartProgram();
     return handle;
 }
 
@@ -116,7 +121,7 @@ bool GlTextRenderer::UpdateAtlas(unsigned atlas, int x, int y, int width, int he
         ReportOnce("GlUpdateCoverageAtlas: no such atlas or rectangle outside it");
         return false;
     }
-    glBindTexture(GL_TEXTURE_2D, it->second.name);
+    m_gl->EditTexture(kTextUnit, it->second.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, coverage);
     return true;
@@ -133,28 +138,37 @@ void GlTextRenderer::DestroyAtlas(unsigned atlas)
     m_atlases.erase(it);
 }
 
+void GlTextRenderer::StartProgram()
+{
+    if (!m_program && !m_building && Parked().count(m_context) == 0)
+        m_building = GlStartProgram(kTextVertex, kTextFragment);
+}
+
 bool GlTextRenderer::Prepare()
 {
     if (m_program)
         return true;
-    std::string why;
     const auto parked = Parked().find(m_context);
     if (parked != Parked().end()) {
         m_program = parked->second;
         Parked().erase(parked);
     } else {
-        m_program = GlBuildProgram(kTextVertex, kTextFragment, &why);
-    }
-    if (!m_program) {
-        ReportOnce("GlDrawText: " + why);
-        return false;
+        StartProgram();
+        std::string why;
+        const GLuint built = m_building;
+        m_building = 0;
+        if (!GlFinishProgram(built, &why)) {
+            ReportOnce("GlDrawText: " + why);
+            return false;
+        }
+        m_program = built;
     }
     m_uColor = glGetUniformLocation(m_program, "u_color");
-    glUseProgram(m_program);
-    glUniform1i(glGetUniformLocation(m_program, "u_atlas"), 0);
+    m_gl->UseProgram(m_program);
+    glUniform1i(glGetUniformLocation(m_program, "u_atlas"), static_cast<GLint>(kTextUnit));
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
-    glBindVertexArray(m_vao);
+    m_gl->BindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
     m_vboSize = kStreamBytes;
@@ -166,14 +180,39 @@ bool GlTextRenderer::Prepare()
     return true;
 }
 
-GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
+GLint GlTextRenderer::Stream(const GlTextQuad *quads, int count, int width, int height,
+                             bool topFirst)
 {
+    const std::size_t quadBytes = static_cast<std::size_t>(count) * sizeof(GlTextQuad);
+    for (const Upload &upload : m_uploads) {
+        if (upload.width == width && upload.height == height && upload.topFirst == topFirst &&
+            upload.quads.size() == static_cast<std::size_t>(count) &&
+            std::memcmp(upload.quads.data(), quads, quadBytes) == 0)
+            return upload.first;
+    }
+    std::vector<float> &vertices = m_vertices;
+    vertices.clear();
+    vertices.reserve(static_cast<std::size_t>(count) * 24);
+    const float sx = 2.0f / width;
+    const float sy = topFirst ? 2.0f / height : -2.0f / height;
+    const float oy = topFirst ? -1.0f : 1.0f;
+    for (int i = 0; i < count; ++i) {
+        const GlTextQuad &q = quads[i];
+        const float x0 = q.x0 * sx - 1.0f, x1 = q.x1 * sx - 1.0f;
+        const float y0 = q.y0 * sy + oy, y1 = q.y1 * sy + oy;
+        const float corners[6][4] = {{x0, y0, q.u0, q.v0}, {x1, y0, q.u1, q.v0},
+                                     {x1, y1, q.u1, q.v1}, {x0, y0, q.u0, q.v0},
+                                     {x1, y1, q.u1, q.v1}, {x0, y1, q.u0, q.v1}};
+        for (const auto &corner : corners)
+            vertices.insert(vertices.end(), corner, corner + 4);
+    }
     const std::size_t bytes = vertices.size() * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     if (m_vboUsed + bytes > m_vboSize) {
         m_vboSize = std::max(kStreamBytes, bytes);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboSize), nullptr, GL_STREAM_DRAW);
         m_vboUsed = 0;
+        m_uploads.clear();
     }
     // WebGL maps no buffers (emscripten's stand-in takes only whole-buffer maps, with a console
     // error for others): there the data goes by glBufferSubData.
@@ -191,6 +230,10 @@ GLint GlTextRenderer::Stream(const std::vector<float> &vertices)
                         static_cast<GLsizeiptr>(bytes), vertices.data());
     }
     m_vboUsed += bytes;
+    if (m_uploads.size() == kKeptUploads)
+        m_uploads.erase(m_uploads.begin());
+    m_uploads.push_back(
+        {std::vector<GlTextQuad>(quads, quads + count), width, height, topFirst, first});
     return first;
 }
 
@@ -209,41 +252,35 @@ HRESULT GlTextRenderer::Draw(unsigned atlas, const GlTextQuad *quads, int count,
     if (!Prepare())
         return D3DERR_DRIVERINTERNALERROR;
 
-    std::vector<float> &vertices = m_vertices;
-    vertices.clear();
-    vertices.reserve(static_cast<std::size_t>(count) * 24);
-    const float sx = 2.0f / width;
-    const float sy = topFirst ? 2.0f / height : -2.0f / height;
-    const float oy = topFirst ? -1.0f : 1.0f;
-    for (int i = 0; i < count; ++i) {
-        const GlTextQuad &q = quads[i];
-        const float x0 = q.x0 * sx - 1.0f, x1 = q.x1 * sx - 1.0f;
-        const float y0 = q.y0 * sy + oy, y1 = q.y1 * sy + oy;
-        const float corners[6][4] = {{x0, y0, q.u0, q.v0}, {x1, y0, q.u1, q.v0},
-                                     {x1, y1, q.u1, q.v1}, {x0, y0, q.u0, q.v0},
-                                     {x1, y1, q.u1, q.v1}, {x0, y1, q.u0, q.v1}};
-        for (const auto &corner : corners)
-            vertices.insert(vertices.end(), corner, corner + 4);
+    m_gl->UseProgram(m_program);
+    if (!m_colorSent || color != m_color) {
+        glUniform4f(m_uColor, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                    (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
+        m_colorSent = true;
+        m_color = color;
     }
-
-    glUseProgram(m_program);
-    glUniform4f(m_uColor, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
-                (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
-    glBindVertexArray(m_vao);
-    const GLint first = Stream(vertices);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, it->second.name);
-    glBindSampler(0, 0);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    GlSetPolygonMode(GL_FILL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(left, topFirst ? top : height - bottom, right - left, bottom - top);
+    m_gl->BindVertexArray(m_vao);
+    const GLint first = Stream(quads, count, width, height, topFirst);
+    m_gl->BindTexture(kTextUnit, it->second.name);
+    m_gl->BindSampler(kTextUnit, 0);
+    m_gl->Set(GlState::kDepthTest, false);
+    m_gl->Set(GlState::kCullFace, false);
+    m_gl->PolygonMode(GL_FILL);
+    m_gl->Set(GlState::kBlend, true);
+    m_gl->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Quads wholly inside the clip need no scissor: no pixel they cover lies outside it.
+    bool inside = true;
+    for (int i = 0; i < count && inside; ++i) {
+        const GlTextQuad &q = quads[i];
+        inside = std::min(q.x0, q.x1) >= left && std::max(q.x0, q.x1) <= right &&
+                 std::min(q.y0, q.y1) >= top && std::max(q.y0, q.y1) <= bottom;
+    }
+    if (!inside) {
+        m_gl->Set(GlState::kScissorTest, true);
+        m_gl->Scissor(left, topFirst ? top : height - bottom, right - left, bottom - top);
+    }
     glDrawArrays(GL_TRIANGLES, first, count * 6);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
+    m_gl->Set(GlState::kScissorTest, false);
     return D3D_OK;
 }
 
@@ -252,9 +289,7 @@ unsigned GlCreateCoverageAtlas(IDirect3DDevice8 *device, int width, int height)
     GlDevice *owner = GlTextDevice(device, "GlCreateCoverageAtlas");
     if (!owner)
         return 0;
-    const unsigned atlas = owner->Text().CreateAtlas(width, height);
-    owner->Pipeline().ForgetGlState();
-    return atlas;
+    return owner->Text().CreateAtlas(width, height);
 }
 
 void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int y, int width,
@@ -264,7 +299,6 @@ void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int 
     if (owner) {
         owner->BeforeResourceChange(GlResource::kAtlas, atlas);
         owner->Text().UpdateAtlas(atlas, x, y, width, height, coverage);
-        owner->Pipeline().ForgetGlState();
     }
 }
 

@@ -55,7 +55,7 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
     const bool failed = glGetError() != GL_NO_ERROR;
-    owner->Pipeline().ForgetGlState(); // the texture binding of unit 0 changed
+    owner->Gl().ForgetTextures(); // bound on whichever unit was active
     if (failed) {
         glDeleteTextures(1, &made->m_name);
         made->m_name = 0;

@@ -14,20 +14,41 @@ bool g_polling = false;  // a poll is under way: it returned an event and will b
 int g_polledEvents = 0;  // events of the poll under way
 bool g_idlePoll = false; // the last poll found nothing
 
-// Pace 0 (no vertical sync) comes back with the browser's next task, which lets it render in
-// between; otherwise, and while the page is hidden, with the next animation frame.
-EM_ASYNC_JS(void, WebYield, (int animationFrame), {
-    await new Promise(function(resume) {
-        if (animationFrame || document.hidden) {
-            requestAnimationFrame(function() { resume(); });
-            return;
-        }
-        var channel = new MessageChannel();
-        channel.port1.onmessage = function()
+// A hidden page gets no animation frames; a timer brings its loop back instead, this often (the
+// browser may stretch it to once a second).
+constexpr int kHiddenPaceMs = 100;
+
+// Comes back at the browser's next animation frame, at whose end the browser shows what was drawn
+// in it: one frame of the program for each frame the browser shows, and the input the browser
+// dispatched before it waits in SDL's queue for the poll that follows. While the page is hidden
+// (when the wait starts, or during it: one listener of the page's visibility serves every wait)
+// the timer ends the wait, so the program still takes its events (Escape, a quit) and keeps its
+// state; once shown again, the next animation frame does.
+EM_ASYNC_JS(void, WebYield, (int hiddenPaceMs), {
+    var wait = Module.qvWait;
+    if (!wait) {
+        wait = Module.qvWait = {resume : null, frame : 0, timer : 0};
+        wait.done = function()
         {
-            resume();
+            cancelAnimationFrame(wait.frame);
+            clearTimeout(wait.timer);
+            wait.frame = wait.timer = 0;
+            var resume = wait.resume;
+            wait.resume = null;
+            if (resume)
+                resume();
         };
-        channel.port2.postMessage(0);
+        wait.hidden = function()
+        {
+            if (document.hidden && wait.resume && !wait.timer)
+                wait.timer = setTimeout(wait.done, hiddenPaceMs);
+        };
+        document.addEventListener('visibilitychange', wait.hidden);
+    }
+    await new Promise(function(resume) {
+        wait.resume = resume;
+        wait.frame = requestAnimationFrame(wait.done);
+        wait.hidden();
     });
 });
 
@@ -95,7 +116,7 @@ bool HostNextEvent(HostEvent *event)
                 WebOfferNewFiles(false);
                 WebFrameShown();
             }
-            WebYield(WebPace() > 0);
+            WebYield(kHiddenPaceMs);
             g_swapped = false;
         }
         g_polling = true;

@@ -1,7 +1,8 @@
 // What the page's host's files share. The host runs the system's own loop inside a browser page:
 // the loop keeps its order and yields to the browser once a frame, at the start of the first
-// event poll after a frame (see web_events.cpp), through emscripten's Asyncify. The page
-// (web/index.html) gives the canvas and the Module callbacks named below.
+// event poll after a frame, until the browser's next animation frame (see web_events.cpp),
+// through emscripten's Asyncify. The page (web/index.html) gives the canvas and the Module
+// callbacks named below.
 //
 // Does, in a page: one window, the canvas, at the size asked; keys and mouse through SDL (pointer
 // lock while the cursor is hidden); full screen through the Fullscreen API, the canvas scaled
@@ -28,10 +29,6 @@ HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 
 // A frame went to the canvas: the next event poll yields to the browser.
 void WebNoteSwap();
-// The swap interval asked for: 0 yields to the browser's next task, 1 or more to its next
-// animation frame.
-void WebSetPace(int interval);
-int WebPace();
 // After a frame: the screenshots the program wrote since the last call join their burst, and a
 // burst that got none is offered as one download (web_page.cpp); end offers what is left.
 void WebOfferNewFiles(bool end);

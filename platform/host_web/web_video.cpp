@@ -15,7 +15,6 @@ namespace {
 bool g_up = false;
 std::string g_problem;
 SDL_GLContext g_parked = nullptr;
-int g_pace = 0;
 bool g_renewed = false; // the context came back: the parked one has none of its objects
 
 // The context's events, and the loop's turns (Module.qvTurns). The objects of a lost context
@@ -114,10 +113,12 @@ bool HostVideoAvailable()
         g_problem = std::string("no canvas for the page: ") + SDL_GetError();
         return false;
     }
-    // WebGL 2. Its canvas keeps no frame once shown, so the device draws into images of its own.
+    // WebGL 2, without alpha: the canvas shows the frame opaque, as a window would. Its canvas
+    // keeps no frame once shown; the device keeps the front buffer itself.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -204,22 +205,13 @@ void HostSwapWindow(HostWindow *)
     WebNoteSwap();
 }
 
-// SDL's own swap interval on the web sets the timing of emscripten's main loop, which this host
-// does not use; the pace is the yield's.
-bool HostSetSwapInterval(int interval)
+// Every frame waits for the browser's next animation frame (web_events.cpp), which is the
+// display's refresh: a page cannot show frames faster, and SDL's own swap interval on the web
+// sets the timing of emscripten's main loop, which this host does not use. Both intervals are
+// what the page gives, so neither is refused.
+bool HostSetSwapInterval(int)
 {
-    WebSetPace(interval);
     return true;
-}
-
-void WebSetPace(int interval)
-{
-    g_pace = interval;
-}
-
-int WebPace()
-{
-    return g_pace;
 }
 
 bool WebContextLost()

@@ -106,3 +106,6 @@ bool HostWindowMaximized(HostWindow *)
     return false;
 }
 void HostSetWindowIcon(HostWindow *, const std::uint32_t *, int) {}
+// The page sizes the canvas, never beyond what the program asked for.
+void HostSetWindowLargest(HostWindow *, int, int) {}
+void HostReadWindowSystem() {}

@@ -2,8 +2,9 @@
 # The Debian package: cpack builds it from the build folder; its dependencies name the package of
 # every library the program links and of the GL libraries it loads at run time. As root, and only
 # where no quorvane package is installed, it is installed with apt-get, started by name under Xvfb
-# to take a screenshot, and removed again, which must leave none of its files behind. Elsewhere
-# that part is skipped (exit code 77) with a line saying why.
+# to take a screenshot, and removed again, which leaves only the settings in /etc (a conffile, as
+# Debian keeps them); purged, none of its files are left. Elsewhere that part is skipped (exit
+# code 77) with a line saying why.
 #   deb.sh PROGRAM SOURCE_DIR BUILD_DIR
 QV_ROOT=$2
 QV_BUILD=$3
@@ -11,12 +12,7 @@ QV_BUILD=$3
 e2e_begin "$1" "$QV_ROOT"
 
 pkg=$E2E_WORK/pkg
-mkdir -p "$pkg"
-cpack -G DEB --config "$QV_BUILD/CPackConfig.cmake" -B "$pkg" >"$pkg/cpack.log" 2>&1 ||
-    { cat "$pkg/cpack.log"; e2e_fail "cpack -G DEB failed"; }
-debs=("$pkg"/quorvane_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || e2e_fail "cpack made no single quorvane_*.deb: ${debs[*]}"
-deb=${debs[0]}
+deb=$(install_deb "$pkg")
 
 # The owner of a library file, without its architecture.
 owner() {
@@ -76,7 +72,7 @@ deb_end() {
         wait "$E2E_PID" 2>/dev/null || true
     fi
     if [ -n "$installed" ]; then
-        apt_get remove quorvane >/dev/null 2>&1 || echo "error: apt-get remove quorvane failed" >&2
+        apt_get purge quorvane >/dev/null 2>&1 || echo "error: apt-get purge quorvane failed" >&2
     fi
     (exit $rc)
     e2e_end
@@ -87,17 +83,36 @@ apt_get install --no-install-recommends "$deb" >"$pkg/apt.log" 2>&1 ||
     { cat "$pkg/apt.log"; e2e_fail "apt-get install $deb failed"; }
 [ "$(command -v quorvane)" = /usr/bin/quorvane ] || e2e_fail "quorvane on the PATH is '$(command -v quorvane)'"
 install_run "the Debian package" quorvane
+settings=/etc/quorvane/init.txt
+cmp -s "$settings" "$E2E_WORK/home-the Debian package/.local/share/quorvane/data/init.txt" ||
+    e2e_fail "the first start did not copy $settings into the user's folder"
+dpkg-query -W -f='${Conffiles}\n' quorvane | grep -q "^ $settings " || e2e_fail "$settings is not a conffile"
+[ "$(man -w 6 quorvane)" = /usr/share/man/man6/quorvane.6.gz ] || e2e_fail "man does not find quorvane(6)"
 
+# files_left COMMAND [KEPT...]: fails where apt-get COMMAND left a file of the package, or one
+# named after it, other than those KEPT.
+files_left() {
+    local command=$1 file left
+    shift
+    while read -r file; do
+        [ -d "$file" ] && [[ $file != *quorvane* ]] && continue
+        printf '%s\n' "$@" | grep -qxF -- "$file" && continue
+        [ ! -e "$file" ] && [ ! -L "$file" ] || e2e_fail "apt-get $command left $file behind"
+    done <"$pkg/files"
+    system_files >"$pkg/after"
+    left=$(comm -13 "$pkg/before" "$pkg/after" | { grep -vxF "$(printf '%s\n' "$@")" || true; })
+    [ -z "$left" ] || e2e_fail "apt-get $command left files named after quorvane: $left"
+}
 dpkg-query -L quorvane >"$pkg/files"
 apt_get remove quorvane >"$pkg/apt.log" 2>&1 || { cat "$pkg/apt.log"; e2e_fail "apt-get remove quorvane failed"; }
+[ "$(package_state)" = config-files ] || e2e_fail "after apt-get remove the package is $(package_state)"
+[ -f "$settings" ] || e2e_fail "apt-get remove took the settings $settings"
+# dpkg keeps its list of the package's files while the settings are there.
+files_left remove "$settings" "${settings%/*}" /var/lib/dpkg/info/quorvane.list
+apt_get purge quorvane >"$pkg/apt.log" 2>&1 || { cat "$pkg/apt.log"; e2e_fail "apt-get purge quorvane failed"; }
 installed=
-[ "$(package_state)" = not-installed ] || e2e_fail "after apt-get remove the package is $(package_state)"
-while read -r file; do
-    [ -d "$file" ] && [[ $file != *quorvane* ]] && continue
-    [ ! -e "$file" ] && [ ! -L "$file" ] || e2e_fail "apt-get remove left $file behind"
-done <"$pkg/files"
-system_files >"$pkg/after"
-left=$(comm -13 "$pkg/before" "$pkg/after")
-[ -z "$left" ] || e2e_fail "apt-get remove left files named after quorvane: $left"
-echo "deb: installed, started by name, removed without a trace"
+[ "$(package_state)" = not-installed ] || e2e_fail "after apt-get purge the package is $(package_state)"
+[ ! -e "$settings" ] && [ ! -e "${settings%/*}" ] || e2e_fail "apt-get purge left ${settings%/*}"
+files_left purge
+echo "deb: installed, started by name, removed but for its settings, purged without a trace"
 echo "install deb: passed"

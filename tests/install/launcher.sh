@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The launcher and the user's data folder: the first run copies the settings and links the
-# texture, later runs keep what the user changed, a removed or stale link is made again, and a
-# folder that cannot be written or an install with parts missing give a clear message, not a
-# shell error. The program runs headless (SDL's offscreen driver) for a few frames.
+# texture, two first runs at once both start, later runs keep what the user changed, a removed or
+# stale link is made again, and a folder that cannot be written or an install with parts missing
+# give a clear message, not a shell error. The program runs headless (SDL's offscreen driver) for
+# a few frames.
 #   launcher.sh PROGRAM SOURCE_DIR BUILD_DIR
 set -euo pipefail
 QV_ROOT=$2
@@ -39,22 +40,58 @@ ran() {
     [ "$rc" = 0 ] && grep -q '^frames 3 ' err || fail "$1: the program did not run (exit code $rc)"
 }
 asked() { grep -qF "$question" out err; }
+# texture_linked_to INSTALL [DATA]: DATA (the user's data folder) links to INSTALL's texture.
 texture_linked_to() {
-    [ -L "$data/mars.JPG" ] && [ "$(readlink "$data/mars.JPG")" = "$(readlink -f "$1")/share/quorvane/data/mars.JPG" ]
+    local folder=${2:-$data}
+    [ -L "$folder/mars.JPG" ] && [ "$(readlink "$folder/mars.JPG")" = "$(readlink -f "$1")/share/quorvane/data/mars.JPG" ]
 }
 
 home=$work/home
 data=$home/.local/share/quorvane/data
 
 # An install may ship its files read-only; the user's copy of the settings is theirs to edit.
-chmod a-w "$work/inst/share/quorvane/data/init.txt"
+shipped_settings=$work/inst/etc/quorvane/init.txt
+chmod a-w "$shipped_settings"
 launch "$home"
 ran "first run"
-cmp -s "$work/inst/share/quorvane/data/init.txt" "$data/init.txt" || fail "first run: the settings were not copied"
+cmp -s "$shipped_settings" "$data/init.txt" || fail "first run: the settings were not copied"
 [[ $(stat -c %A "$data/init.txt") == ?rw* ]] || fail "first run: the copied settings cannot be edited"
 texture_linked_to "$work/inst" || fail "first run: the texture is not linked to the install's"
 ! asked || fail "first run: the shipped settings were not read"
 ! grep -v '^frames ' err || fail "first run: unexpected messages"
+
+# Two first runs at once, into one empty folder, both start with the shipped settings. Both used
+# to make the folder and copy the settings at the same moment, and about one pair in ten ended
+# with a false "make it writable"; fifty pairs leave such a fault less than one chance in a
+# hundred. Each pair waits on a lock the test holds, then both go at once.
+pair=$work/pair
+for try in $(seq 50); do
+    rm -rf "$pair" && mkdir -p "$pair"
+    exec 8>"$pair/gate" && flock 8
+    pids=()
+    for n in 1 2; do
+        env -u HOME XDG_DATA_HOME="$pair/xdg" SDL_VIDEODRIVER=offscreen QUORVANE_BENCH_FRAMES=3 \
+            flock -s "$pair/gate" "$launcher" >"$pair/out$n" 2>"$pair/err$n" &
+        pids+=($!)
+    done
+    # Both wait on the lock before it is let go (flock has replaced each subshell by then).
+    for pid in "${pids[@]}"; do
+        until [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = flock ] || ! kill -0 "$pid" 2>/dev/null; do
+            sleep 0.01
+        done
+    done
+    flock -u 8 && exec 8>&-
+    for n in 1 2; do
+        rc=0 && wait "${pids[$((n - 1))]}" || rc=$?
+        [ "$rc" = 0 ] && grep -q '^frames 3 ' "$pair/err$n" ||
+            fail "two first runs at once, try $try: run $n ended with $rc: $(cat "$pair/err$n")"
+    done
+    cmp -s "$shipped_settings" "$pair/xdg/quorvane/data/init.txt" ||
+        fail "two first runs at once, try $try: the settings are not the shipped ones"
+    texture_linked_to "$work/inst" "$pair/xdg/quorvane/data" ||
+        fail "two first runs at once, try $try: the texture is not linked"
+    [ "$(ls -A "$pair/xdg/quorvane")" = data ] || fail "two first runs at once, try $try: left $(ls -A "$pair/xdg/quorvane")"
+done
 
 printf 'fullscreen = m\n' >"$data/init.txt"
 launch "$home"
@@ -109,6 +146,7 @@ grep -q '^quorvane: warning: .* is read-only, so F12 cannot save screenshots the
 mkdir -p "$work/readonly-home" "$work/no-texture/.local/share/quorvane/data"
 chmod a-w "$work/readonly-home" "$work/no-texture/.local/share/quorvane/data"
 cp -a "$work/inst" "$work/no-data" && rm "$work/no-data/share/quorvane/data/mars.JPG"
+cp -a "$work/inst" "$work/no-settings" && rm "$work/no-settings/etc/quorvane/init.txt"
 cp -a "$work/inst" "$work/no-program" && rm "$work/no-program/libexec/quorvane/quorvane"
 while IFS='|' read -r what install home message; do
     launcher=$work/$install/bin/quorvane
@@ -119,7 +157,8 @@ while IFS='|' read -r what install home message; do
 done <<'CASES'
 a home that cannot be written|inst|readonly-home|cannot make the data folder
 a read-only data folder without the texture|inst|no-texture|cannot link the texture into
-the shipped texture missing|no-data|home|is missing; reinstall Quorvane.
+the shipped texture missing|no-data|home|mars.JPG is missing; reinstall Quorvane.
+the shipped settings missing|no-settings|home|init.txt are missing; reinstall Quorvane.
 the program missing|no-program|home|the program
 no HOME|inst||neither HOME nor XDG_DATA_HOME is set
 CASES

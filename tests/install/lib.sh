@@ -5,9 +5,16 @@
 
 # install_run NAME LAUNCHER: starts LAUNCHER (a path, or a name looked up on PATH) with HOME in a
 # fresh folder of the scratch folder; the window must appear, F12 must write a screenshot of the
-# screen's size into the user's data folder, and Escape must end it with exit code 0.
+# screen's size into the user's data folder, and Escape must end it with exit code 0. The manual
+# page lies in the same install, where man finds it from the launcher's folder.
 install_run() {
     local name=$1 home=$E2E_WORK/home-$1 saved_home=$HOME
+    local bindir page
+    bindir=$(dirname "$(command -v "$2")")
+    if command -v man >/dev/null; then
+        page=$(env -u MANPATH PATH="$bindir:$PATH" man -w 6 quorvane) || e2e_fail "$name: man finds no quorvane(6)"
+        [[ $page == "${bindir%/*}"/* ]] || e2e_fail "$name: man finds $page, outside the install"
+    fi
     mkdir -p "$home"
     QV_EXE=$2
     export HOME=$home
@@ -28,4 +35,16 @@ install_run() {
     size=$(identify -format '%wx%h' "$shot")
     [ "$size" = "${screen%x*}" ] || e2e_fail "$name: the screenshot is $size, not the screen's ${screen%x*}"
     echo "$name: the installed launcher ran, took a screenshot and ended with 0"
+}
+
+# install_deb FOLDER: makes the Debian package from the build folder $QV_BUILD with cpack into
+# FOLDER and prints its path.
+install_deb() {
+    local out=$1
+    mkdir -p "$out"
+    cpack -G DEB --config "$QV_BUILD/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+        { cat "$out/cpack.log" >&2; e2e_fail "cpack -G DEB failed"; }
+    local debs=("$out"/quorvane_*.deb)
+    [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || e2e_fail "cpack made no single quorvane_*.deb: ${debs[*]}"
+    echo "${debs[0]}"
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The installed desktop entry and AppStream metadata pass their validators (offline), the entry
+# The installed desktop entry and AppStream metadata pass their validators (offline, the metadata
+# with pedantic hints), the metadata's release is the changelog's latest, the entry
 # runs the installed launcher by name, the icon lies in a folder of the hicolor theme, and each
 # screenshot of the metadata is a picture in docs/.
 #   validate.sh PROGRAM SOURCE_DIR BUILD_DIR
@@ -19,7 +20,17 @@ desktop=$share/applications/quorvane.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 metainfo=("$share"/metainfo/*.metainfo.xml)
 [ ${#metainfo[@]} = 1 ] && [ -f "${metainfo[0]}" ] || fail "no single metainfo file: ${metainfo[*]}"
-appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate: ${metainfo[0]}"
+appstreamcli validate --pedantic --no-net "${metainfo[0]}" >"$work/appstream" ||
+    { cat "$work/appstream"; fail "appstreamcli validate --pedantic: ${metainfo[0]}"; }
+# Pedantic hints do not change the validator's exit code; none may stand.
+! grep -E '^[EWIP]: ' "$work/appstream" || fail "appstreamcli validate --pedantic: ${metainfo[0]}"
+# The release entry names this version on the day of the changelog's latest entry.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$QV_BUILD/CMakeCache.txt")
+changelog=$(zcat "$work/inst/share/doc/quorvane/changelog.gz")
+[[ $changelog == "quorvane ($version) "* ]] || fail "the changelog's latest entry is not version $version"
+day=$(date -u -d "$(sed -n '0,/^ -- /s/^ -- .*>  //p' <<<"$changelog")" +%F)
+grep -q "<release version=\"$version\" date=\"$day\"/>" "${metainfo[0]}" ||
+    fail "the metadata has no release $version of $day, the changelog's"
 # The tree as a whole: the metadata's file name, its desktop entry and icon.
 appstreamcli validate-tree --no-net "$work/inst" || fail "appstreamcli validate-tree"
 

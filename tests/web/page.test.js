@@ -128,6 +128,49 @@ describe('Quorvane page', () => {
     const sphere = bmp.mean(x, y, 200);
     assert.ok(sphere.red > 60 && sphere.red > sphere.blue + 15,
       `the sphere in the BMP: ${JSON.stringify(sphere)}`);
+    // In full screen the file is the display mode, the frame alone.
+    await q.pressF4(page, true);
+    const full = await q.screenshot(page, opened.downloads);
+    await q.pressF4(page, false);
+    assert.deepEqual([full.width, full.height], [800, 600]);
+    const middle = full.mean(400, 300, 200);
+    assert.ok(middle.red > 60 && middle.red > middle.blue + 15,
+      `the sphere in full screen: ${JSON.stringify(middle)}`);
+  });
+
+  it('draws one frame for each frame the browser shows', async () => {
+    // Over 30 of the browser's animation frames, counted from inside the page.
+    const [drawn, ticks] = await page.evaluate(() => new Promise((done) => {
+      const start = Module.qvFrames;
+      let ticks = 0;
+      const tick = () => {
+        if (++ticks === 30) done([Module.qvFrames - start, ticks]);
+        else requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }));
+    assert.ok(drawn > 0 && drawn <= ticks + 1, `${drawn} frames drawn in ${ticks} animation frames`);
+  });
+
+  it('goes on while the page is hidden, and at animation frames again once shown', async () => {
+    const hidden = await opened.browser.newPage();
+    q.watch(hidden, opened.problems);
+    await hidden.goto(server.url);
+    await hidden.waitForFunction(() => document.body.dataset.state === 'running',
+      { timeout: q.patience });
+    const other = await opened.browser.newPage();
+    await other.bringToFront();
+    // A hidden page has no animation frames: these wait by the clock.
+    const poll = { timeout: q.patience, polling: 50 };
+    await hidden.waitForFunction(() => document.hidden, poll);
+    const before = await q.frames(hidden);
+    await hidden.waitForFunction((n) => Module.qvFrames > n + 2, poll, before);
+    await other.close();
+    await hidden.bringToFront();
+    await hidden.waitForFunction(() => !document.hidden, poll);
+    await q.waitFrames(hidden, 5);
+    await hidden.close();
+    await page.bringToFront();
   });
 
   it('ends the program on Escape and says so', async () => {
