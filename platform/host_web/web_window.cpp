@@ -18,6 +18,11 @@ EM_JS(void, WebCanvasScreenPlace, (int *left, int *top), {
 
 } // namespace
 
+HostWindow *WebWindow()
+{
+    return g_window;
+}
+
 SDL_Window *HostSdlWindow(HostWindow *window)
 {
     return window ? window->m_sdl : nullptr;
