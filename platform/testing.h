@@ -30,6 +30,11 @@ struct SeamMessageBox {
 struct SeamCall {
     std::string name;
     std::vector<double> args;
+    // The last Release of an object of that kind.
+    bool Releases(HookObject kind) const
+    {
+        return name == "Release" && !args.empty() && args[0] == static_cast<double>(kind);
+    }
 };
 
 // A frame read back from the device, top row first, 4 bytes a pixel in the order R, G, B, A.

@@ -244,12 +244,14 @@ TEST_F(DeviceTest, ReferencesKeepObjectsAliveUntilTheLastRelease)
     EXPECT_EQ(m_device->Release(), 0u);
     m_device = nullptr;
 
-    std::vector<double> kinds;
+    std::vector<HookObject> kinds;
     for (const SeamCall &call : SeamDeviceLog()) {
         if (call.name == "Release")
-            kinds.push_back(call.args.at(0));
+            kinds.push_back(static_cast<HookObject>(call.args.at(0)));
     }
-    EXPECT_EQ(kinds, (std::vector<double>{3, 4, 5, 1, 2}));
+    EXPECT_EQ(kinds, (std::vector<HookObject>{HookObject::kVertexBuffer, HookObject::kTexture,
+                                              HookObject::kSurface, HookObject::kDevice,
+                                              HookObject::kDirect3D}));
 }
 
 TEST_F(DeviceTest, AResourceOutlivingItsDeviceRefusesWork)

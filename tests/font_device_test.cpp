@@ -314,9 +314,13 @@ TEST_F(FontDevice, TheFontHoldsTheDeviceUntilItsLastRelease)
     EXPECT_EQ(m_font->AddRef(), 2u);
     EXPECT_EQ(m_font->Release(), 1u);
     EXPECT_EQ(references(), withFont);
+    SeamClearDeviceLog();
     EXPECT_EQ(m_font->Release(), 0u);
     m_font = nullptr;
     EXPECT_EQ(references(), withFont - 1);
+    const std::vector<SeamCall> &log = SeamDeviceLog();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const SeamCall &call) { return call.Releases(HookObject::kFont); }));
 }
 
 TEST_F(FontDevice, CreationFailuresReturnNonZero)

@@ -75,9 +75,9 @@ std::string DeviceTrace()
             item = call.args[kWindowed] != 0 ? "CreateWindowed" : "CreateFull";
         else if (call.name == "Present")
             item = "Present";
-        else if (call.name == "Release" && !call.args.empty() && call.args[0] == 1)
+        else if (call.Releases(HookObject::kDevice))
             item = "ReleaseDevice";
-        else if (call.name == "Release" && !call.args.empty() && call.args[0] == 2)
+        else if (call.Releases(HookObject::kDirect3D))
             item = "ReleaseD3D";
         if (!item.empty())
             trace += (trace.empty() ? "" : " ") + item;

@@ -13,6 +13,7 @@
 #include "gl_present_pass.h"
 #include "gl_state.h"
 #include "platform/d3d8.h"
+#include "platform/d3d8/gl_d3dx.h"
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
 
@@ -52,13 +53,10 @@ struct GlDeviceSetup {
 // to be drawn straight into the window.
 HostGlBuffers GlWindowBuffersFor(const GlDeviceSetup &setup);
 
-class GlDevice final : public IDirect3DDevice8 {
+class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
   public:
     // Makes the context and buffers; on failure *device is null and the result says why.
     static HRESULT Create(IDirect3D8 *owner, const GlDeviceSetup &setup, GlDevice **device);
-
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetDisplayMode(D3DDISPLAYMODE *mode) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -120,7 +118,6 @@ class GlDevice final : public IDirect3DDevice8 {
     bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
     void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
 
-    ULONG m_refs = 1;
     IDirect3D8 *m_owner;
     GlDeviceSetup m_setup;
     HostGlContext *m_context = nullptr;

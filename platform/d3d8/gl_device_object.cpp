@@ -224,20 +224,6 @@ GlDevice::~GlDevice()
     m_owner->Release();
 }
 
-ULONG GlDevice::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlDevice::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {1});
-    delete this;
-    return 0;
-}
-
 void GlDevice::MakeCurrent()
 {
     HostMakeCurrent(m_setup.window, m_context);

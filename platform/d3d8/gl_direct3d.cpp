@@ -93,20 +93,6 @@ IDirect3D8 *WINAPI Direct3DCreate8(UINT sdkVersion)
     return new (std::nothrow) GlDirect3D();
 }
 
-ULONG GlDirect3D::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlDirect3D::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {2});
-    delete this;
-    return 0;
-}
-
 HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE *mode)
 {
     if (HookFail("GetAdapterDisplayMode"))

@@ -37,20 +37,6 @@ HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSu
     return D3D_OK;
 }
 
-ULONG GlSurface::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlSurface::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {5});
-    delete this;
-    return 0;
-}
-
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC *desc)
 {
     if (!desc)

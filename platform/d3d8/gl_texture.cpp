@@ -84,20 +84,6 @@ void GlTexture::Orphan()
     m_device = nullptr;
 }
 
-ULONG GlTexture::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlTexture::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {4});
-    delete this;
-    return 0;
-}
-
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc)
 {
     if (!desc || level >= m_sizes.size())

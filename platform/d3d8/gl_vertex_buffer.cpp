@@ -75,20 +75,6 @@ void GlVertexBuffer::Orphan()
     m_device = nullptr;
 }
 
-ULONG GlVertexBuffer::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlVertexBuffer::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {3});
-    delete this;
-    return 0;
-}
-
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE **data, DWORD flags)
 {
     HookCall("Lock", {double(offset), double(size), double(flags)});

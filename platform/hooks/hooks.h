@@ -21,6 +21,10 @@ struct HookFrame {
     std::uint32_t Pixel(int x, int y) const; // 0xRRGGBB
 };
 
+// The kind of object freed by the last Release, as the device call log gives it: ("Release",
+// {kind}).
+enum class HookObject { kDevice = 1, kDirect3D, kVertexBuffer, kTexture, kSurface, kFont };
+
 // Every method has a default that leaves the platform as it would be without the hook. A query
 // is answered by the first installed hook that answers it (returns true); a note goes to all.
 class PlatformHooks {
