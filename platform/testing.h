@@ -59,13 +59,10 @@ void SeamAdvanceClock(double seconds);
 void SeamSetSecondsPerFrame(double seconds); // the clock moves by this at every Present
 void SeamSetMilliseconds(std::uint32_t milliseconds);
 
-// Faults: the n-th call (1-based) of the point fails; points are named after the operation
-// ("Direct3DCreate8", "RegisterClassExA", "CreateWindowExA", "GetAdapterDisplayMode",
-// "CreateDevice.hardware", "CreateDevice.software", "CreateVertexBuffer", "Lock",
-// "D3DXCreateFont", "D3DXCreateTextureFromFileExA", "DestroyWindow", "UnregisterClassA",
-// "GetDisplayMode", "CreateImageSurface", "GetFrontBuffer", "LockRect", "SetWindowPos").
-void SeamFailCall(const char *point, int nth = 1);
-int SeamCallCount(const char *point);
+// Faults: the n-th call (1-based) of the point fails (the points: HookFault in
+// platform/hooks/hooks.h); the count is of the point's calls since SeamEnable.
+void SeamFailCall(HookFault point, int nth = 1);
+int SeamCallCount(HookFault point);
 
 // Message boxes: answered from this list in order, then IDOK (IDYES for a yes/no box).
 void SeamAnswerMessageBoxes(std::vector<int> answers);

@@ -351,7 +351,7 @@ TEST_F(FontDevice, CreationFailuresReturnNonZero)
 
     ID3DXFont *font = nullptr;
     EXPECT_EQ(D3DXCreateFont(m_device, m_hfont, nullptr), D3DERR_INVALIDCALL);
-    SeamFailCall("D3DXCreateFont", SeamCallCount("D3DXCreateFont") + 1);
+    SeamFailCall(HookFault::kD3DXCreateFont, SeamCallCount(HookFault::kD3DXCreateFont) + 1);
     EXPECT_LT(D3DXCreateFont(m_device, m_hfont, &font), 0);
     EXPECT_EQ(font, nullptr);
     EXPECT_EQ(D3DXCreateFont(m_device, m_hfont, &font), D3D_OK);

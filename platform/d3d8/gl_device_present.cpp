@@ -108,7 +108,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
 HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
 {
     HookCall("GetDisplayMode", {});
-    if (HookFail("GetDisplayMode"))
+    if (HookFail(HookFault::kGetDisplayMode))
         return D3DERR_NOTAVAILABLE;
     if (!mode)
         return GlRefuse(D3DERR_INVALIDCALL, "GetDisplayMode: no place for the mode");
@@ -129,7 +129,7 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
 HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
 {
     HookCall("GetFrontBuffer", {});
-    if (HookFail("GetFrontBuffer"))
+    if (HookFail(HookFault::kGetFrontBuffer))
         return D3DERR_INVALIDCALL;
     D3DDISPLAYMODE mode{};
     const D3DDISPLAYMODE desktop = GlDesktopMode();

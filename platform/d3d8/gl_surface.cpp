@@ -55,7 +55,7 @@ HRESULT GlSurface::GetDesc(D3DSURFACE_DESC *desc)
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags)
 {
     (void)flags; // reading and writing are the same for memory of our own
-    if (HookFail("LockRect"))
+    if (HookFail(HookFault::kLockRect))
         return D3DERR_INVALIDCALL;
     if (!locked)
         return GlRefuse(D3DERR_INVALIDCALL, "LockRect: no place for the result");
@@ -95,7 +95,7 @@ HRESULT GlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
     HookCall("CreateImageSurface", {double(width), double(height), double(format)});
     if (surface)
         *surface = nullptr;
-    if (HookFail("CreateImageSurface"))
+    if (HookFail(HookFault::kCreateImageSurface))
         return E_OUTOFMEMORY;
     return GlSurface::Create(width, height, format, surface);
 }

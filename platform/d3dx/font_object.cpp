@@ -187,7 +187,7 @@ bool DxDescriptionSupported(const DxFontDescription &d)
 
 HRESULT WINAPI D3DXCreateFont(IDirect3DDevice8 *device, HFONT font, ID3DXFont **result)
 {
-    if (HookFail("D3DXCreateFont"))
+    if (HookFail(HookFault::kD3DXCreateFont))
         return E_OUTOFMEMORY;
     DxFontDescription description;
     if (!result || !device || !GlIsDevice(device) || !DxFontDescriptionOf(font, &description)) {

@@ -39,7 +39,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
     if (!texture)
         return DxRefuse(D3DERR_INVALIDCALL, "no place for the texture");
     *texture = nullptr;
-    if (HookFail("D3DXCreateTextureFromFileExA"))
+    if (HookFail(HookFault::kD3DXCreateTextureFromFileExA))
         return D3DERR_NOTAVAILABLE;
     if (!GlIsDevice(device) || !file)
         return DxRefuse(D3DERR_INVALIDCALL, "no live device or no file name");

@@ -82,7 +82,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    if (HookFail("SetWindowPos"))
+    if (HookFail(HookFault::kSetWindowPos))
         return FALSE;
     if (!WinIsLive(window))
         return FALSE;

@@ -71,7 +71,7 @@ void WinShutdown()
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID)
 {
-    if (HookFail("CreateWindowExA"))
+    if (HookFail(HookFault::kCreateWindowExA))
         return nullptr;
     if (parent || menu || exStyle != 0) {
         ReportOnce("CreateWindowExA: child windows, menus and extended styles are not supported");
@@ -123,7 +123,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
 BOOL DestroyWindow(HWND window)
 {
-    if (HookFail("DestroyWindow"))
+    if (HookFail(HookFault::kDestroyWindow))
         return FALSE;
     if (!WinIsLive(window) || window->m_destroying)
         return FALSE;
