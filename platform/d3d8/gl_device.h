@@ -7,11 +7,13 @@
 #pragma once
 
 #include "gl_es_draw.h"
+#include "gl_frame_record.h"
 #include "gl_framebuffers.h"
 #include "gl_front_buffer.h"
 #include "gl_pipeline.h"
 #include "gl_present_pass.h"
 #include "gl_state.h"
+#include "gl_text.h"
 #include "platform/d3d8.h"
 #include "platform/d3d8/gl_d3dx.h"
 #include "platform/hooks/hooks.h"
@@ -19,7 +21,6 @@
 
 #include "gl_api.h"
 
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,7 +28,6 @@
 
 struct HostGlContext;
 struct HostWindow;
-class GlTextRenderer;
 class GlVertexBuffer;
 class GlTexture;
 
@@ -91,12 +91,12 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     void Forget(GlDeviceChild *child);
     GlPipeline &Pipeline() { return m_pipeline; }
     GlState &Gl() { return m_gl; }
-    GlTextRenderer &Text();
+    GlTextRenderer &Text() { return m_text; }
     // The GL framebuffer the scene draws into, bound again after anything that rebinds: between
     // the device's calls it is always the one bound for drawing.
-    void BindRenderTarget();
+    void BindRenderTarget() { m_buffers.BindScene(); }
     // Whether that framebuffer holds its rows top first (an image) or bottom first (the window).
-    bool TopFirst() const { return !m_front.IntoWindow(); }
+    bool TopFirst() const { return !m_buffers.SceneInWindow(); }
     HRESULT DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
                      const RECT &clip);
     // A vertex buffer, texture or glyph atlas that draws read is about to change, or goes: the
@@ -109,12 +109,7 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     ~GlDevice() override;
     HRESULT Start();
 
-    // The front buffer draws records again with the device's own clear, states and text.
-    friend class GlFrontBuffer;
-
     HookFrame ReadPresented();
-    void ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
-                  DWORD stencil, bool topFirst);
     bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
     void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
 
@@ -131,8 +126,8 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     GlPipeline m_pipeline;
     GlPresentPass m_present;
     GlEsDraw m_esDraw; // ES only
-    GlFrontBuffer m_front{*this};
-    std::unique_ptr<GlTextRenderer> m_text;
+    GlTextRenderer m_text{&m_gl};
+    GlFrontBuffer m_front{m_buffers, m_pipeline, m_gl, m_text};
     std::set<GlDeviceChild *> m_children;
 
     // Direct3D's view of the states, as GetRenderState reports them.

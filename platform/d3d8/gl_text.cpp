@@ -76,7 +76,9 @@ void GlTextRenderer::Destroy(bool parkProgram)
         glDeleteVertexArrays(1, &m_vao);
     if (m_vbo)
         glDeleteBuffers(1, &m_vbo);
-    *this = GlTextRenderer(m_context, m_gl);
+    const HostGlContext *context = m_context;
+    *this = GlTextRenderer(m_gl);
+    m_context = context;
 }
 
 unsigned GlTextRenderer::CreateAtlas(int width, int height)
