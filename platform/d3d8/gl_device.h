@@ -89,7 +89,6 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     int MaxTextureSize() const { return m_maxTextureSize; }
     void Adopt(GlDeviceChild *child) { m_children.insert(child); }
     void Forget(GlDeviceChild *child);
-    GlPipeline &Pipeline() { return m_pipeline; }
     GlState &Gl() { return m_gl; }
     GlTextRenderer &Text() { return m_text; }
     // The GL framebuffer the scene draws into, bound again after anything that rebinds: between

@@ -133,12 +133,6 @@ void HooksInstall(PlatformHooks *hooks)
         installed.push_back(hooks);
 }
 
-void HooksRemove(PlatformHooks *hooks)
-{
-    auto &installed = Installed();
-    installed.erase(std::remove(installed.begin(), installed.end(), hooks), installed.end());
-}
-
 bool HookCounter(bool *available, std::int64_t *ticks, std::int64_t *perSecond)
 {
     return FirstAnswer([&](PlatformHooks &h) { return h.Counter(available, ticks, perSecond); });

@@ -94,9 +94,8 @@ class PlatformHooks {
     ~PlatformHooks() = default;
 };
 
-// Installing a hook twice installs it once.
+// Installing a hook twice installs it once; a hook stays installed until the process ends.
 void HooksInstall(PlatformHooks *hooks);
-void HooksRemove(PlatformHooks *hooks);
 
 bool HookCounter(bool *available, std::int64_t *ticks, std::int64_t *perSecond);
 bool HookMilliseconds(std::uint32_t *milliseconds);
