@@ -46,17 +46,17 @@ using LONGLONG = std::int64_t;
 
 // Handles are opaque pointers to the platform's own records.
 struct QvInstance;
-struct QvWindow;
-struct QvIcon;
-struct QvCursor;
+struct WinWindow;
+struct WinIcon;
+struct WinCursor;
 struct QvBrush;
 struct QvMenu;
 struct QvFont;
 using HINSTANCE = QvInstance *;
 using HMODULE = QvInstance *;
-using HWND = QvWindow *;
-using HICON = QvIcon *;
-using HCURSOR = QvCursor *;
+using HWND = WinWindow *;
+using HICON = WinIcon *;
+using HCURSOR = WinCursor *;
 using HBRUSH = QvBrush *;
 using HMENU = QvMenu *;
 using HFONT = QvFont *;

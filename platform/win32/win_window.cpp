@@ -107,7 +107,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     WinApplyIcon(host, windowClass->m_iconSmall ? windowClass->m_iconSmall : windowClass->m_icon);
 
-    HWND window = new QvWindow;
+    HWND window = new WinWindow;
     window->m_class = windowClass;
     window->m_host = host;
     window->m_style = style & ~DWORD(WS_VISIBLE | WS_MINIMIZE);
