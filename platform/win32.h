@@ -1,5 +1,5 @@
 // Windows-style user interface services for Quorvane (platform/win32/), on the host
-// (platform/host/host.h, which alone speaks SDL2).
+// (platform/host/host_export.h, which alone speaks SDL2).
 //
 // Supports: one thread; window classes and top-level windows; a per-thread message queue with
 // posted messages and sent (synchronous) messages; message boxes with OK, OK/Cancel, Yes/No;

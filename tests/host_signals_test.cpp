@@ -3,7 +3,7 @@
 // program end it at once by their own action; an ignored signal stays ignored and a fault still
 // reaches the handler that was there before (a sanitizer's). Display modes and message boxes:
 // tests/xorg/modes.sh and tests/e2e/signals.sh.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <gtest/gtest.h>
 

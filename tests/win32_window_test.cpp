@@ -1,7 +1,7 @@
 // Window classes, window creation, placement, style changes and the messages they send.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
-#include "platform/win32/win_host.h"
+#include "platform/win32/win32_export.h"
 #include "win32_recorder.h"
 #include "win_internal.h"
 

@@ -2,8 +2,9 @@
 // front buffers, the emulated fixed-function pipeline, and the resources made on it. Whether a
 // frame is drawn straight into the window or into the back image, and how the front buffer is
 // kept, is GlFrontBuffer's (gl_front_buffer.h). The device reaches the window system only through
-// platform/host/host.h, and tests and benchmarks only through platform/hooks/hooks.h. Its methods
-// are spread over the gl_device_*.cpp files by concern (life, states, drawing, presentation).
+// platform/host/host_export.h, and tests and benchmarks only through platform/hooks/hooks_export.h.
+// Its methods are spread over the gl_device_*.cpp files by concern (life, states, drawing,
+// presentation).
 #pragma once
 
 #include "gl_es_draw.h"
@@ -15,9 +16,9 @@
 #include "gl_state.h"
 #include "gl_text.h"
 #include "platform/d3d8.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
 
 #include "gl_api.h"
 

@@ -5,7 +5,7 @@
 #include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
 

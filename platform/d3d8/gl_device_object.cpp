@@ -4,11 +4,11 @@
 #include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/report/report.h"
-#include "platform/win32/win_host.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/report/report_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <algorithm>
 #include <new>

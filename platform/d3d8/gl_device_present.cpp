@@ -6,9 +6,9 @@
 #include "gl_report.h"
 #include "gl_shader.h"
 #include "gl_surface.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/win32/win_host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <algorithm>
 #include <cstring>

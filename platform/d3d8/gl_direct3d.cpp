@@ -2,10 +2,10 @@
 
 #include "gl_device.h"
 #include "gl_report.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/report/report.h"
-#include "platform/win32/win_host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/report/report_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <cstdio>
 #include <new>

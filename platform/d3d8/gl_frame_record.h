@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gl_pipeline.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include "gl_api.h"
 

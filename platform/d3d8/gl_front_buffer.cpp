@@ -4,7 +4,7 @@
 
 #include "gl_es_draw.h"
 #include "gl_text.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
 #include <cstring>

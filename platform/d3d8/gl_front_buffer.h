@@ -36,8 +36,8 @@
 #include "gl_framebuffers.h"
 #include "gl_pipeline.h"
 #include "gl_state.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/host/host.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/host/host_export.h"
 
 #include "gl_api.h"
 

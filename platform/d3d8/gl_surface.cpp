@@ -3,7 +3,7 @@
 #include "gl_device.h"
 
 #include "gl_report.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <cstring>
 #include <new>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/d3d8.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "gl_text.h"
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 
 #include "gl_device.h"
 #include "gl_report.h"

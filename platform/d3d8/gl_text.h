@@ -4,7 +4,7 @@
 // calls it does not need; the quads' vertices are uploaded only when they change.
 #pragma once
 
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include "gl_api.h"
 #include "gl_state.h"

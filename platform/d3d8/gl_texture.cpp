@@ -1,8 +1,8 @@
 #include "gl_texture.h"
 
 #include "gl_report.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/hooks/hooks.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
 #include <new>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "gl_device.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include <vector>
 

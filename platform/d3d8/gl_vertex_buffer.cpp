@@ -1,7 +1,7 @@
 #include "gl_vertex_buffer.h"
 
 #include "gl_report.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <new>
 

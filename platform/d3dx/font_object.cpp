@@ -4,10 +4,10 @@
 #include "font_face.h"
 #include "font_glyphs.h"
 #include "font_layout.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 #include "platform/d3dx8.h"
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "platform/d3dx8.h"
 
 #include "jpeg_decode.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/hooks/hooks.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
 #include "texture_mips.h"
 
 #include <cstdio>

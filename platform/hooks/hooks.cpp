@@ -1,4 +1,4 @@
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // SDL shows a message box from a child process and waits for it; a signal that is to end the
 // program kills that child, so neither the box nor the process stays behind, and the program
 // ends as soon as the wait returns.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
 
 #include <atomic>

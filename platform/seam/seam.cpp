@@ -1,5 +1,5 @@
 // The test seam: the platform's hooks, steered by the calls in testing.h.
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 #include "platform/testing.h"
 
 #include <map>

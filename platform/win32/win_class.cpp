@@ -1,6 +1,6 @@
 // Window classes: registered per module instance, names compared without regard to case.
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 #include "win_internal.h"
 
 #include <list>

@@ -1,10 +1,10 @@
 // The thread's message queue: posted messages in order, refilled from the host's events and the
 // test script only when empty, and WM_QUIT once nothing posted is left.
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <algorithm>
 #include <deque>

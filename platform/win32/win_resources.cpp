@@ -1,8 +1,8 @@
 // The module's resources (only icon 101, the program's planet) and the stock icons and cursor.
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Top-level windows: each is a hidden host window until shown; the handle is our own record.
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/report/report.h"
-#include "platform/win32/win_host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/report/report_export.h"
+#include "platform/win32/win32_export.h"
 #include "win_frame.h"
 #include "win_internal.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/d3d8.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <cstdint>
 #include <vector>
