@@ -70,8 +70,6 @@ inline bool GlShownFromWindow(GlPresent plan)
 
 class GlFrontBuffer {
   public:
-    enum class State { kImages, kWindow, kWindowKept };
-
     // The device's buffers, its pipeline and record of GL state, and its text: a record is drawn
     // again with them as the device drew it.
     GlFrontBuffer(GlFramebuffers &buffers, GlPipeline &pipeline, GlState &gl, GlTextRenderer &text)
@@ -82,8 +80,6 @@ class GlFrontBuffer {
     // pixels as the back image of color's format for the same draws.
     void Start(D3DFORMAT color, const HostGlBuffers &window);
     bool DrawsIntoWindow() const { return m_state != State::kImages; }
-    // Whether a frame can be drawn straight into the window of drawable size w x h.
-    bool Fits(int drawableWidth, int drawableHeight) const;
     // The next frame: into the window where it fits, otherwise into the back image, and the
     // buffers' scene framebuffer bound for it. windowBound: the frame before went into the
     // window, which is still bound.
@@ -117,6 +113,10 @@ class GlFrontBuffer {
     void NoteRead() { m_readThisFrame = true; }
 
   private:
+    enum class State { kImages, kWindow, kWindowKept };
+
+    // Whether a frame can be drawn straight into the window of drawable size w x h.
+    bool Fits(int drawableWidth, int drawableHeight) const;
     // Draws a record into the framebuffer bound, as it was drawn into the window (rows bottom
     // first) or for an image (top first); the states of the frame under way are kept.
     void Replay(const GlFrameRecord &record, bool topFirst);
