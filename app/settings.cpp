@@ -75,8 +75,8 @@ bool ReadSettingLine(char *line, std::FILE *file, char *key, char *value, int si
 
 bool LoadSettings()
 {
-    std::FILE *file = std::fopen("data/init.txt", "rb");
-    if (file == nullptr)
+    std::FILE *file = nullptr;
+    if (fopen_s(&file, "data/init.txt", "rb") != 0)
         return true;
 
     bool ask = false;

@@ -40,10 +40,12 @@ QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libw
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
     clang-format "${QV_WAYLAND_PACKAGES[@]}")
 # The web page: emscripten and what building the wasm libraries from Debian's source packages
-# needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces),
-# and the browser its test runs in.
-QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2)
+# needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces,
+# which fonttools' pyftsubset cuts to the program's characters), and the browser its test runs in.
+QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2 fonttools)
 QV_BROWSER_PACKAGES=(chromium)
+# tests/web/stress keeps every core busy beside the browser test.
+QV_STRESS_PACKAGES=(stress-ng)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
 # the desktop entry, the AppStream metadata and the icon's place in the hicolor theme; Debian's
 # checks of the package (lintian, and hardening-check of devscripts) and what renders the manual

@@ -1,14 +1,18 @@
 // Signals in a process of their own: SIGHUP, SIGINT and SIGTERM come as one Quit event and, after
-// the program's ordinary end, end it by the same signal; the other signals that would end the
-// program end it at once by their own action; an ignored signal stays ignored and a fault still
-// reaches the handler that was there before (a sanitizer's). Display modes and message boxes:
-// tests/xorg/modes.sh and tests/e2e/signals.sh.
+// the program's ordinary end, end it by the same signal, also when the program is held in a call
+// that does not return; the other signals that would end the program end it at once by their own
+// action; an ignored signal stays ignored and a fault still reaches the handler that was there
+// before (a sanitizer's). A window system's connection that hangs up ends the program with status
+// 1. Display modes and message boxes: tests/xorg/modes.sh and tests/e2e/signals.sh; real servers
+// going away: tests/e2e/gone.sh and tests/e2e/wayland/gone.sh.
 #include "platform/host/host_export.h"
+#include "platform/host/host_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +48,35 @@ void CatchFromDefault(int signal)
         _exit(1);
     raise(signal);
     _exit(2);
+}
+
+// Reads a pipe that nobody writes: the call is restarted after every handler and never returns.
+[[noreturn]] void HeldInACall()
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        _exit(3);
+    char byte;
+    const ssize_t got = read(ends[0], &byte, 1);
+    _exit(got == 1 ? 4 : 5);
+}
+
+[[noreturn]] void HeldWhenTheSignalComes(int signal)
+{
+    CatchFromDefault(signal);
+    raise(signal);
+    HeldInACall();
+}
+
+[[noreturn]] void HeldWhenTheConnectionHangsUp()
+{
+    HostCatchSignals();
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        _exit(3);
+    HostWatchConnection(ends[0], "the test's server went away");
+    close(ends[1]);
+    HeldInACall();
 }
 
 [[noreturn]] void EndsAtOnce(int signal)
@@ -124,7 +157,20 @@ TEST_P(HostSignalAsksToEnd, ASecondOneEndsTheProgramAtOnce)
     EXPECT_EXIT(SecondEndsAtOnce(GetParam()), testing::KilledBySignal(GetParam()), "");
 }
 
+TEST_P(HostSignalAsksToEnd, EndsTheProgramHeldInACall)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HeldWhenTheSignalComes(GetParam()), testing::KilledBySignal(GetParam()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, HostSignalAsksToEnd, testing::Values(SIGHUP, SIGINT, SIGTERM));
+
+TEST(HostSignals, AConnectionThatHangsUpEndsTheProgramWithOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HeldWhenTheConnectionHangsUp(), testing::ExitedWithCode(1),
+                "^quorvane: the test's server went away\n$");
+}
 
 TEST_P(HostSignalEndsAtOnce, ByItsOwnAction)
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -163,6 +165,96 @@ TEST_F(Program, EveryKeyDownOfHeldF4SwitchesOnce)
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(WindowedFlags(), (std::vector<int>{1, 0, 1, 0}));
     EXPECT_EQ(SeamFramesPresented(), 8);
+}
+
+// A press and its release between two frames: the loop and the frame still see the key down
+// for one pass, so Escape and F4 act once and a render switch lasts one frame; a key held over
+// frames keeps acting in each. The close at frame 8 ends a run that missed its Escape.
+TEST_F(Program, AKeyTappedBetweenTwoFramesActsOnce)
+{
+    struct Step {
+        int frame;
+        UINT message;
+        int key;
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        int frames;
+        std::vector<int> windowed;
+        int unlitFrames;
+    } cases[] = {
+        {"Escape", {{1, WM_KEYDOWN, VK_ESCAPE}, {1, WM_KEYUP, VK_ESCAPE}}, 2, {1}, 0},
+        {"F4", {{1, WM_KEYDOWN, VK_F4}, {1, WM_KEYUP, VK_F4}}, 8, {1, 0}, 0},
+        {"F4Twice",
+         {{1, WM_KEYDOWN, VK_F4},
+          {1, WM_KEYUP, VK_F4},
+          {4, WM_KEYDOWN, VK_F4},
+          {4, WM_KEYUP, VK_F4}},
+         8,
+         {1, 0, 1},
+         0},
+        {"LightingSwitch", {{1, WM_KEYDOWN, 'L'}, {1, WM_KEYUP, 'L'}}, 8, {1}, 1},
+        {"LightingSwitchHeld", {{1, WM_KEYDOWN, 'L'}, {3, WM_KEYUP, 'L'}}, 8, {1}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SeamEnable();
+        m_dir.WriteSettings("fullscreen=n\n");
+        std::memset(g_keys.slot, 0, sizeof(g_keys.slot));
+        for (const Step &step : c.steps)
+            SeamPostAtFrame(step.frame, step.message, WPARAM(step.key),
+                            step.message == WM_KEYUP ? LPARAM(0xC0000001u) : 1);
+        SeamPostAtFrame(8, WM_CLOSE, 0, 0);
+
+        EXPECT_EQ(RunProgram(), 0);
+        EXPECT_EQ(SeamFramesPresented(), c.frames);
+        EXPECT_EQ(WindowedFlags(), c.windowed);
+        // The frame sets its lighting right after its world matrix.
+        int unlit = 0;
+        const std::vector<SeamCall> &log = SeamDeviceLog();
+        for (std::size_t i = 1; i < log.size(); ++i)
+            if (log[i - 1].name == "SetTransform" && log[i - 1].args[0] == D3DTS_WORLD &&
+                log[i].name == "SetRenderState" && log[i].args[0] == D3DRS_LIGHTING &&
+                log[i].args[1] == FALSE)
+                ++unlit;
+        EXPECT_EQ(unlit, c.unlitFrames);
+        ExpectDisplayGone();
+    }
+}
+
+// F12 held through F4: every capture shows a frame, the new display's first one (captured before
+// anything was presented on its device) included; none is black.
+TEST_F(Program, F12HeldThroughF4CapturesAFrameEachTime)
+{
+    for (const char *settings : {"fullscreen=n\n", "fullscreen=y\n"}) {
+        SCOPED_TRACE(settings);
+        SeamEnable();
+        ScratchDir dir;
+        dir.WriteSettings(settings);
+        std::memset(g_keys.slot, 0, sizeof(g_keys.slot));
+        SeamKeyDownAtFrame(1, VK_F12);
+        SeamKeyDownAtFrame(2, VK_F4);
+        SeamKeyUpAtFrame(2, VK_F4);
+        SeamKeyDownAtFrame(5, VK_ESCAPE);
+
+        EXPECT_EQ(RunProgram(), 0);
+        int files = 0;
+        for (;; ++files) {
+            char name[32];
+            std::snprintf(name, sizeof name, "screen%03d.bmp", files);
+            std::FILE *file = std::fopen(name, "rb");
+            if (!file)
+                break;
+            std::fseek(file, 54, SEEK_SET);
+            int lit = 0;
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                lit += c > 40 ? 1 : 0;
+            std::fclose(file);
+            EXPECT_GT(lit, 10000) << name << " is black";
+        }
+        EXPECT_EQ(files, 5);
+    }
 }
 
 TEST_F(Program, MinimisedDrawsNothingButStillSeesF4AndEscape)
@@ -557,6 +649,35 @@ INSTANTIATE_TEST_SUITE_P(Points, Failure,
                          [](const ::testing::TestParamInfo<std::tuple<FailureCase, bool>> &info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_English" : "_Slovak");
+                         });
+
+// The texture a FIFO with no writer, a directory or a device: the scene reports it as a texture
+// it cannot load, at once, and standard error says why.
+class TextureNotAPlainFile : public ::testing::TestWithParam<NotAPlainFile> {
+  protected:
+    void SetUp() override { SeamEnable(); }
+    ScratchDir m_dir{false};
+};
+
+TEST_P(TextureNotAPlainFile, ShowsTheTextureMessage)
+{
+    m_dir.WriteSettings("fullscreen=n\n");
+    MakeNotAPlainFile(m_dir.Path() + "/data/mars.JPG", GetParam());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("data/mars.JPG is a"), std::string::npos) << said;
+    ExpectBoxes({Expected(kNoTexture, true), Expected(kNoScene, true)});
+    EXPECT_EQ(SeamFramesPresented(), 0);
+    ExpectDisplayGone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TextureNotAPlainFile,
+                         ::testing::Values(NotAPlainFile::Directory, NotAPlainFile::Device,
+                                           NotAPlainFile::Fifo),
+                         [](const ::testing::TestParamInfo<NotAPlainFile> &info) {
+                             return std::string(NotAPlainFileName(info.param));
                          });
 
 // Sizes at the int32 limit, where the settings reader saturates longer numbers: the window's outer

@@ -137,6 +137,35 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsFile, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+// A FIFO with no writer, a directory or a device where the file should be: the reading neither
+// waits nor goes on without end, and the program starts as without the file; standard error says
+// why.
+class SettingsNotAPlainFile : public ::testing::TestWithParam<NotAPlainFile> {};
+
+TEST_P(SettingsNotAPlainFile, CountsAsNoFile)
+{
+    ScratchDir dir(false);
+    MakeNotAPlainFile(dir.Path() + "/data/init.txt", GetParam());
+    g_settings = AppSettings();
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LoadSettings());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("data/init.txt is a"), std::string::npos) << said;
+    EXPECT_NE(said.find("not a plain file"), std::string::npos) << said;
+    EXPECT_EQ(g_settings.width, kDefaults.width);
+    EXPECT_EQ(g_settings.height, kDefaults.height);
+    EXPECT_EQ(g_settings.colorbit, kDefaults.colorbit);
+    EXPECT_EQ(g_settings.fullscreen, kDefaults.fullscreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsNotAPlainFile,
+                         ::testing::Values(NotAPlainFile::Directory, NotAPlainFile::Device,
+                                           NotAPlainFile::Fifo),
+                         [](const ::testing::TestParamInfo<NotAPlainFile> &info) {
+                             return std::string(NotAPlainFileName(info.param));
+                         });
+
 // The shipped file: every line is read in one piece, so no comment spills into a setting, and it
 // gives what its comments and the README promise.
 TEST(ShippedSettings, EveryLineFitsOnePieceAndGivesTheDocumentedStart)

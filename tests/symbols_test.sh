@@ -7,7 +7,8 @@
 #     to bind it at run time, as the desktop host reaches Xlib;
 #   - call a function that another row defines, where the row does not use that row's layer (a row
 #     of its own layer counts where every build of the row has it: the host's rows may call what
-#     both hosts share, not the other way round).
+#     both hosts share, not the other way round); new and delete, which the C++ runtime lets a
+#     program replace, are the runtime's whichever row replaces them.
 # NM names the nm to read them with (emnm for the web build's wasm archives).
 #   tests/symbols_test.sh TABLE BUILT
 set -u
@@ -121,7 +122,9 @@ BEGIN {
                 if ((folder, lib) in links) linked = 1
                 else calledlib[lib] = calledlib[lib] " " symbol
             }
-            if (linked || !(symbol in definer)) continue
+            # The allocation functions belong to the C++ runtime, which lets a program replace
+            # them (the entry of the page replaces the nothrow ones): calling them calls no row.
+            if (linked || !(symbol in definer) || symbol ~ /^_Z(nw|na|dl|da)/) continue
             n = split(substr(definer[symbol], 2), owners, "\t")
             allowed = 0
             for (i = 1; i <= n; i++)

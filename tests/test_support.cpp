@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 ScratchDir::ScratchDir(bool withTexture)
@@ -37,4 +38,34 @@ void ScratchDir::WriteSettings(const std::string &bytes) const
 {
     std::ofstream file(m_path + "/data/init.txt", std::ios::binary);
     file << bytes;
+}
+
+void MakeNotAPlainFile(const std::string &path, NotAPlainFile kind)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    switch (kind) {
+    case NotAPlainFile::Fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+        break;
+    case NotAPlainFile::Directory:
+        ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+        break;
+    case NotAPlainFile::Device:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+    }
+}
+
+const char *NotAPlainFileName(NotAPlainFile kind)
+{
+    switch (kind) {
+    case NotAPlainFile::Fifo:
+        return "Fifo";
+    case NotAPlainFile::Directory:
+        return "Directory";
+    case NotAPlainFile::Device:
+        return "Device";
+    }
+    return "";
 }

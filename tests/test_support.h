@@ -6,7 +6,19 @@
 // the program use it so that the repository's own data/init.txt is never read or written.
 #pragma once
 
+#include <ostream>
 #include <string>
+
+// What a path can name besides a plain file; MakeNotAPlainFile puts one at path (the device as a
+// link to /dev/zero, which reads zeros without end).
+enum class NotAPlainFile { Fifo, Directory, Device };
+void MakeNotAPlainFile(const std::string &path, NotAPlainFile kind);
+const char *NotAPlainFileName(NotAPlainFile kind);
+// Names the kind in test listings instead of dumping its bytes.
+inline void PrintTo(NotAPlainFile kind, std::ostream *out)
+{
+    *out << NotAPlainFileName(kind);
+}
 
 class ScratchDir {
   public:

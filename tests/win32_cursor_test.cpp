@@ -27,6 +27,15 @@ void PushMotion(HWND w, int dx, int dy, int x = 0, int y = 0)
     SDL_PushEvent(&e);
 }
 
+void PushWindowEvent(HWND w, Uint8 event)
+{
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(HostSdlWindow(WinHostWindow(w)));
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
 } // namespace
 
 TEST_F(WindowTest, ShowCursorKeepsTheDisplayCounter)
@@ -87,10 +96,12 @@ TEST_F(WindowTest, HiddenCursorGivesExactlyTheMotionSinceItWasCentred)
 }
 
 // A motion that SDL made before the cursor was hidden (a warp, a window appearing under the
-// pointer) and the pointer's arrival in a window (SDL measures the first place reported there from
-// the last place it knew, in another window or none) are no movements of the mouse: mouse look
-// would jump by them. Real relative motion in another window still counts.
-TEST_F(WindowTest, MotionMadeBeforeHidingOrByArrivingDoesNotMoveTheCursor)
+// pointer), the pointer's arrival in a window (SDL measures the first place reported there from
+// the last place it knew, in another window or none) and the first place reported after the
+// window was moved or resized (a compositor that places a window anew moves it under a still
+// pointer, and SDL reports that as motion even in relative mode) are no movements of the mouse:
+// mouse look would jump by them. Real relative motion in another window still counts.
+TEST_F(WindowTest, MotionThatIsNoMovementOfTheMouseDoesNotMoveTheCursor)
 {
     HWND w = Make();
     HWND next = Make();
@@ -103,16 +114,30 @@ TEST_F(WindowTest, MotionMadeBeforeHidingOrByArrivingDoesNotMoveTheCursor)
     const struct {
         const char *what;
         HWND window;
+        Uint8 placed; // a window event before the motion, or 0
         int dx, dy, x, y;
         POINT after;
     } steps[] = {
-        {"a motion made while the cursor was shown", nullptr, 0, 0, 0, 0, {400, 300}},
-        {"a motion made while it is hidden", w, 5, 6, 115, 126, {405, 306}},
-        {"arriving in the next window", next, 65, 43, 180, 169, {405, 306}},
-        {"moving there", next, -5, -6, 175, 163, {400, 300}},
-        {"real motion in another window", w, 60, 0, 500, 300, {460, 300}},
+        {"a motion made while the cursor was shown", nullptr, 0, 0, 0, 0, 0, {400, 300}},
+        {"a motion made while it is hidden", w, 0, 5, 6, 115, 126, {405, 306}},
+        {"arriving in the next window", next, 0, 65, 43, 180, 169, {405, 306}},
+        {"moving there", next, 0, -5, -6, 175, 163, {400, 300}},
+        {"real motion in another window", w, 0, 60, 0, 500, 300, {460, 300}},
+        {"the place after a resize",
+         w,
+         SDL_WINDOWEVENT_SIZE_CHANGED,
+         -50,
+         -50,
+         450,
+         250,
+         {460, 300}},
+        {"moving after it", w, 0, 3, 4, 453, 254, {463, 304}},
+        {"the place after a move", w, SDL_WINDOWEVENT_MOVED, 112, 84, 565, 338, {463, 304}},
+        {"moving after that", w, 0, -3, -4, 562, 334, {460, 300}},
     };
     for (const auto &step : steps) {
+        if (step.placed)
+            PushWindowEvent(step.window, step.placed);
         if (step.window)
             PushMotion(step.window, step.dx, step.dy, step.x, step.y);
         Pump();

@@ -66,10 +66,14 @@ TEST_F(WindowTest, PostedMessagesComeInOrderAndQuitComesLast)
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(msg.message, UINT(WM_KEYDOWN)) << "looking leaves the message queued";
-    const UINT order[] = {WM_KEYDOWN, WM_KEYUP, WM_QUIT};
+    // WM_NULL: the queue reports empty once, between a key's press and its release.
+    const UINT order[] = {WM_KEYDOWN, WM_NULL, WM_KEYUP, WM_QUIT};
     for (UINT expected : order) {
-        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-        EXPECT_EQ(msg.message, expected);
+        SCOPED_TRACE(expected);
+        ASSERT_EQ(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), expected != WM_NULL);
+        if (expected != WM_NULL) {
+            EXPECT_EQ(msg.message, expected);
+        }
     }
     EXPECT_EQ(msg.wParam, WPARAM(7));
     EXPECT_EQ(msg.hwnd, nullptr);
@@ -77,6 +81,71 @@ TEST_F(WindowTest, PostedMessagesComeInOrderAndQuitComesLast)
 
     EXPECT_FALSE(PeekMessageA(&msg, w, 0, 0, PM_REMOVE)) << "filters are not supported";
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+}
+
+// The loop reads its key table when the queue is empty: a key's release that comes right after
+// its press waits for one empty report, and whatever is queued behind it waits too.
+TEST_F(WindowTest, AReleaseRightAfterItsPressWaitsForOneEmptyReport)
+{
+    struct Posted {
+        UINT message;
+        WPARAM key;
+    };
+    const struct {
+        const char *name;
+        std::vector<Posted> before; // taken until the queue reports empty
+        std::vector<Posted> after;
+        std::vector<Posted> taken; // WM_NULL: the queue reports empty
+    } cases[] = {
+        {"Tap",
+         {},
+         {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}},
+         {{WM_KEYDOWN, 'A'}, {WM_NULL, 0}, {WM_KEYUP, 'A'}, {WM_NULL, 0}}},
+        {"RepeatsThenRelease",
+         {},
+         {{WM_KEYDOWN, 'A'}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}},
+         {{WM_KEYDOWN, 'A'}, {WM_KEYDOWN, 'A'}, {WM_NULL, 0}, {WM_KEYUP, 'A'}, {WM_NULL, 0}}},
+        {"OrderKept",
+         {},
+         {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, 'B'}, {WM_LBUTTONDOWN, 0}},
+         {{WM_KEYDOWN, 'A'},
+          {WM_NULL, 0},
+          {WM_KEYUP, 'A'},
+          {WM_KEYDOWN, 'B'},
+          {WM_LBUTTONDOWN, 0},
+          {WM_NULL, 0}}},
+        {"PressSeenBefore",
+         {{WM_KEYDOWN, 'A'}},
+         {{WM_KEYUP, 'A'}, {WM_KEYDOWN, 'B'}},
+         {{WM_KEYUP, 'A'}, {WM_KEYDOWN, 'B'}, {WM_NULL, 0}}},
+        {"OtherKeyReleased",
+         {{WM_KEYDOWN, 'B'}},
+         {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'B'}},
+         {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'B'}, {WM_NULL, 0}}},
+        {"ButtonsNotHeld",
+         {},
+         {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}},
+         {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {WM_NULL, 0}}},
+    };
+    HWND w = Make();
+    MSG msg;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Posted &p : c.before)
+            PostMessageA(w, p.message, p.key, 0);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        for (const Posted &p : c.after)
+            PostMessageA(w, p.message, p.key, 0);
+        for (const Posted &expected : c.taken) {
+            const bool any = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+            ASSERT_EQ(any, expected.message != WM_NULL);
+            if (any) {
+                EXPECT_EQ(msg.message, expected.message);
+                EXPECT_EQ(msg.wParam, expected.key);
+            }
+        }
+    }
 }
 
 TEST_F(WindowTest, DispatchAndSendCallTheClassProcedure)

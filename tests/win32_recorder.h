@@ -77,13 +77,20 @@ class WindowTest : public ::testing::Test {
         return w;
     }
 
-    // Takes and dispatches every queued message; returns what the procedure received meanwhile.
+    // Takes and dispatches every queued message, past the one empty report that a key's release
+    // right after its press waits for; returns what the procedure received meanwhile.
     std::vector<Received> Pump()
     {
         Log().clear();
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
+        for (int empty = 0; empty < 2;) {
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&msg);
+                empty = 0;
+            } else {
+                ++empty;
+            }
+        }
         return Log();
     }
 

@@ -238,6 +238,46 @@ TEST_F(WindowTest, ShowingAndSizingSendTheirMessagesInsideTheCall)
     EXPECT_EQ(SetFocus(nullptr), nullptr) << "a destroyed window loses the focus";
 }
 
+// The device's largest client area: the window is held to it at once, a size that the window
+// system imposes beyond it (xdotool windowsize, a window manager) is set back before a frame is
+// shown, and the window procedure hears of the size held, never of the one imposed.
+TEST_F(WindowTest, ImposedSizesAreHeldToTheDevicesLargest)
+{
+    HWND w = Make(800, 600);
+    ShowWindow(w, SW_SHOW);
+    Pump();
+    SDL_Window *sdl = HostSdlWindow(WinHostWindow(w));
+    WinHoldClientSize(w, 700, 500);
+    RECT client = {};
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 700);
+    EXPECT_EQ(client.bottom, 500);
+    // A window system that pays no heed to the largest size asked for.
+    SDL_SetWindowMaximumSize(sdl, 65535, 65535);
+
+    const struct {
+        int width, height; // imposed
+        int heldWidth, heldHeight;
+    } cases[] = {{32767, 32767, 700, 500}, {640, 2000, 640, 500}, {300, 200, 300, 200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        SDL_SetWindowSize(sdl, c.width, c.height);
+        int width = 0;
+        int height = 0;
+        WinHeldDrawableSize(w, &width, &height);
+        EXPECT_EQ(width, c.heldWidth);
+        EXPECT_EQ(height, c.heldHeight);
+        for (const Received &r : Pump()) {
+            if (r.message == WM_SIZE) {
+                EXPECT_EQ(r.lParam, MAKELPARAM(c.heldWidth, c.heldHeight));
+            }
+        }
+        GetClientRect(w, &client);
+        EXPECT_EQ(client.right, c.heldWidth);
+        EXPECT_EQ(client.bottom, c.heldHeight);
+    }
+}
+
 TEST_F(WindowTest, ScreenSaverStaysOffOnlyWhileTheProcedureDropsItsCommands)
 {
     struct Case {

@@ -29,11 +29,15 @@ bool GlFormatOffersSamples(GLenum format, int samples)
 {
     if (!GlHasInternalformatQuery())
         return true;
-    GLint count = 0;
-    glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
+    // WebGL answers GL_SAMPLES only, with the whole list: a buffer longer than any list ends in
+    // zeros.
+    constexpr GLint kLongestList = 32;
+    GLint count = kGlEs ? kLongestList : 0;
+    if (!kGlEs)
+        glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
     if (count <= 0)
         return false;
-    std::vector<GLint> offered(static_cast<std::size_t>(count));
+    std::vector<GLint> offered(static_cast<std::size_t>(count), 0);
     glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, count, offered.data());
     return std::find(offered.begin(), offered.end(), samples) != offered.end();
 }
@@ -132,6 +136,9 @@ HRESULT GlDevice::Start()
                         "CreateDevice: back buffer " + std::to_string(p.BackBufferWidth) + " x " +
                             std::to_string(p.BackBufferHeight) + " is beyond the driver's " +
                             std::to_string(largestWidth) + " x " + std::to_string(largestHeight));
+
+    WinHoldClientSize(m_setup.presentWindow, static_cast<int>(largestWidth),
+                      static_cast<int>(largestHeight));
 
     const GlBufferFormats &formats = m_setup.formats;
     if (formats.samples > 0) {

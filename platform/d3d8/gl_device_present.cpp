@@ -25,7 +25,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
 
     MakeCurrent();
     int drawableWidth = 0, drawableHeight = 0;
-    HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
+    WinHeldDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
     const GlPresent plan = m_front.PlanPresent(drawableWidth, drawableHeight);
     if (GlShownFromWindow(plan)) {
         HookFrame shown;
@@ -171,7 +171,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
 
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
-    m_front.UpdateFrontImage();
+    m_front.UpdateFrontImageForReading();
     m_front.NoteRead();
     if (shownWidth == m_buffers.Width() && shownHeight == m_buffers.Height() && x0 == left &&
         x1 == left + shownWidth && y0 == top && y1 == top + shownHeight) {

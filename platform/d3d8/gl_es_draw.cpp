@@ -1,6 +1,8 @@
 #include "gl_es_draw.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -60,13 +62,35 @@ bool GlCulled(D3DCULL cull, const GlClip &p, const GlClip &q, const GlClip &r)
     return cull == D3DCULL_CCW ? det > 0.0 : det < 0.0;
 }
 
+bool GlIsTriangles(GLenum mode)
+{
+    return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN;
+}
+
+// The triangles of a draw that Direct3D's culling keeps.
+std::vector<GlTriangle> GlKeptTriangles(const GlPipeline::State &state,
+                                        const std::uint8_t *vertices, unsigned stride, GLenum mode,
+                                        GLint first, GLsizei count)
+{
+    std::vector<GlTriangle> kept =
+        GlTriangles(mode, static_cast<GLuint>(first), static_cast<GLuint>(count));
+    const D3DMATRIX wvp = GlMultiply(GlMultiply(state.world, state.view), state.projection);
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const GlTriangle &t) {
+                                  return GlCulled(state.raster.cullMode,
+                                                  GlToClip(wvp, vertices, stride, t.a),
+                                                  GlToClip(wvp, vertices, stride, t.b),
+                                                  GlToClip(wvp, vertices, stride, t.c));
+                              }),
+               kept.end());
+    return kept;
+}
+
 } // namespace
 
 bool GlEsDraw::Needed(const GlPipeline::State &state, GLenum mode)
 {
-    const bool triangles =
-        mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN;
-    if (triangles && state.raster.fillMode != GL_FILL)
+    if (GlIsTriangles(mode) && state.raster.fillMode != GL_FILL)
         return true;
     return state.flat && mode != GL_POINTS;
 }
@@ -98,26 +122,67 @@ GLenum GlEsDraw::Indices(const GlPipeline::State &state, const std::uint8_t *ver
         }
         return GL_TRIANGLES;
     }
-    const D3DMATRIX wvp = GlMultiply(GlMultiply(state.world, state.view), state.projection);
-    for (const GlTriangle &t : triangles) {
-        if (GlCulled(state.raster.cullMode, GlToClip(wvp, vertices, stride, t.a),
-                     GlToClip(wvp, vertices, stride, t.b), GlToClip(wvp, vertices, stride, t.c)))
-            continue;
+    for (const GlTriangle &t : GlKeptTriangles(state, vertices, stride, mode, first, count)) {
         if (fill == GL_POINT) {
             indices->insert(indices->end(), {t.a, t.b, t.c});
             continue;
         }
-        // The two edges that meet at the flat corner end there; the third cannot.
-        const GLuint others[2] = {t.first == t.a ? t.b : t.a, t.first == t.c ? t.b : t.c};
-        indices->insert(indices->end(),
-                        {others[0], t.first, others[1], t.first, others[0], others[1]});
+        indices->insert(indices->end(), {t.a, t.b, t.b, t.c, t.c, t.a});
     }
     return fill == GL_POINT ? GL_POINTS : GL_LINES;
 }
 
-void GlEsDraw::Draw(const GlPipeline::State &state, const std::uint8_t *vertices, unsigned stride,
-                    GLenum mode, GLint first, GLsizei count)
+bool GlEsDraw::FromCopies(const GlPipeline::State &state, GLenum mode)
 {
+    return state.flat && state.raster.fillMode != GL_FILL && GlIsTriangles(mode);
+}
+
+GLenum GlEsDraw::Copies(const GlPipeline::State &state, const std::uint8_t *vertices,
+                        unsigned stride, GLenum mode, GLint first, GLsizei count,
+                        std::vector<std::uint8_t> *copies)
+{
+    // FVF 0x112: the position, the normal, the texture coordinates.
+    constexpr std::size_t kNormal = 12, kNormalBytes = 12;
+    copies->clear();
+    auto add = [&](GLuint vertex, GLuint flat) {
+        const std::size_t at = copies->size();
+        copies->resize(at + kCopyStride);
+        std::memcpy(copies->data() + at, vertices + static_cast<std::size_t>(vertex) * stride,
+                    kCopyStride);
+        std::memcpy(copies->data() + at + kNormal,
+                    vertices + static_cast<std::size_t>(flat) * stride + kNormal, kNormalBytes);
+    };
+    const bool points = state.raster.fillMode == GL_POINT;
+    for (const GlTriangle &t : GlKeptTriangles(state, vertices, stride, mode, first, count)) {
+        const GLuint corners[3] = {t.a, t.b, t.c};
+        for (int i = 0; i < 3; ++i) {
+            if (!points)
+                add(corners[i], corners[i]);
+            add(corners[(i + 1) % 3], t.first);
+        }
+    }
+    return points ? GL_POINTS : GL_LINES;
+}
+
+void GlEsDraw::Draw(GlPipeline &pipeline, GLuint texture, const std::uint8_t *vertices,
+                    unsigned stride, GLenum mode, GLint first, GLsizei count)
+{
+    const GlPipeline::State &state = pipeline.Current();
+    if (FromCopies(state, mode)) {
+        const GLenum drawn = Copies(state, vertices, stride, mode, first, count, &m_copies);
+        if (m_copies.empty())
+            return;
+        if (!m_copyBuffer)
+            glGenBuffers(1, &m_copyBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, m_copyBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_copies.size()), m_copies.data(),
+                     GL_STREAM_DRAW);
+        // The pipeline's program and states are the draw's already: only the stream changes.
+        std::string why;
+        if (pipeline.Apply(m_copyBuffer, kCopyStride, texture, &why))
+            glDrawArrays(drawn, 0, static_cast<GLsizei>(m_copies.size() / kCopyStride));
+        return;
+    }
     const GLenum drawn = Indices(state, vertices, stride, mode, first, count, &m_indices);
     if (m_indices.empty())
         return;
@@ -135,6 +200,9 @@ void GlEsDraw::Destroy()
 {
     if (m_buffer)
         glDeleteBuffers(1, &m_buffer);
-    m_buffer = 0;
+    if (m_copyBuffer)
+        glDeleteBuffers(1, &m_copyBuffer);
+    m_buffer = m_copyBuffer = 0;
     m_indices.clear();
+    m_copies.clear();
 }

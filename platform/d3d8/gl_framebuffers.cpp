@@ -292,8 +292,19 @@ void GlFramebuffers::ReadFrontInto(GLenum order, std::uint8_t *to, int rowPixels
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
-    glReadPixels(0, 0, m_width, m_height, order, GL_UNSIGNED_BYTE, to);
+    const bool turned = kGlEs && order == GL_BGRA;
+    glReadPixels(0, 0, m_width, m_height, turned ? GL_RGBA : order, GL_UNSIGNED_BYTE, to);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (!turned)
+        return;
+    for (int y = 0; y < m_height; ++y)
+        GlSwapRedBlue(to + static_cast<std::size_t>(y) * rowPixels * 4, m_width);
+}
+
+void GlSwapRedBlue(std::uint8_t *pixels, std::size_t count)
+{
+    for (std::size_t i = 0; i < count * 4; i += 4)
+        std::swap(pixels[i], pixels[i + 2]);
 }
 
 std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order)
@@ -303,10 +314,8 @@ std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum
     glReadBuffer(fbo == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (kGlEs && order == GL_BGRA) {
-        // ES reads R, G, B, A bytes only.
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        for (std::size_t i = 0; i < pixels.size(); i += 4)
-            std::swap(pixels[i], pixels[i + 2]);
+        GlSwapRedBlue(pixels.data(), pixels.size() / 4);
         return pixels;
     }
     glReadPixels(0, 0, width, height, order, GL_UNSIGNED_BYTE, pixels.data());

@@ -15,6 +15,7 @@
 
 #include "gl_api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ class GlFramebuffers {
     mutable bool m_prepared = false;
 };
 
+// ES reads R, G, B, A bytes only: B, G, R, A is made from them, count pixels in place.
+void GlSwapRedBlue(std::uint8_t *pixels, std::size_t count);
 // Reads the colour of framebuffer fbo (width x height; 0: the window's back buffer) in the order
 // of its rows, 4 bytes a pixel in order (GL_RGBA or GL_BGRA).
 std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum order);

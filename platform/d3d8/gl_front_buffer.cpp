@@ -79,6 +79,8 @@ bool GlFrontBuffer::Fits(int drawableWidth, int drawableHeight) const
 
 void GlFrontBuffer::BeginFrame(int drawableWidth, int drawableHeight, bool windowBound)
 {
+    if (m_framesBegun < 2)
+        ++m_framesBegun;
     // The record is drawn again in the back image, which the next frame now needs itself.
     if (!Fits(drawableWidth, drawableHeight)) {
         UpdateFrontImage();
@@ -260,6 +262,19 @@ void GlFrontBuffer::UpdateFrontImage()
     glBindFramebuffer(GL_FRAMEBUFFER, m_buffers.BackImage());
     Replay(m_shown, false);
     Copy(m_buffers.BackImage(), m_buffers.FrontImage(), true);
+}
+
+void GlFrontBuffer::UpdateFrontImageForReading()
+{
+    if (m_framesBegun > 1)
+        return UpdateFrontImage();
+    if (DrawsIntoWindow()) {
+        // The back image holds nothing while frames go into the window.
+        CopyWindowTurnedOver(m_buffers.FrontImage(), m_buffers.BackImage());
+    } else {
+        m_buffers.ResolveBack();
+        Copy(m_buffers.BackImage(), m_buffers.FrontImage(), false);
+    }
 }
 
 void GlFrontBuffer::Replay(const GlFrameRecord &record, bool topFirst)

@@ -27,7 +27,7 @@
 //   (*) the record kept is drawn into the front image first.
 //
 // UpdateFrontImage runs where the front buffer is read, and before a resource that the record
-// kept reads changes.
+// kept reads changes; before the first Present, a read takes the frame being drawn.
 //
 // Every call needs the device's context current.
 #pragma once
@@ -109,6 +109,10 @@ class GlFrontBuffer {
 
     // Makes the front image hold the front buffer, drawing the record kept into it.
     void UpdateFrontImage();
+    // UpdateFrontImage for GetFrontBuffer. Before the device's first Present nothing has been
+    // shown: the front buffer is then the frame being drawn, so that a capture in a new display's
+    // first frame (F12 held through F4) shows that display rather than black.
+    void UpdateFrontImageForReading();
     // The program read the front buffer in this frame.
     void NoteRead() { m_readThisFrame = true; }
 
@@ -137,6 +141,7 @@ class GlFrontBuffer {
     State m_state = State::kImages;
     bool m_windowMatches = false; // the window's buffers have the back buffer's formats
     bool m_readThisFrame = false;
+    int m_framesBegun = 0; // 1 until the first Present
     GlFrameRecord m_recording;
     GlFrameRecord m_shown;
     std::vector<std::pair<GlResource, GLuint>> m_doomed; // deleted by DeleteUnread

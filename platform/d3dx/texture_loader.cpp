@@ -6,6 +6,7 @@
 #include "platform/d3dx8.h"
 
 #include "jpeg_decode.h"
+#include "platform/crt.h"
 #include "platform/d3d8/d3d8_export.h"
 #include "platform/hooks/hooks_export.h"
 #include "texture_mips.h"
@@ -57,8 +58,8 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
                         "format " + std::to_string(format) + " is not supported");
     }
 
-    std::FILE *stream = std::fopen(file, "rb");
-    if (!stream)
+    std::FILE *stream = nullptr;
+    if (fopen_s(&stream, file, "rb") != 0)
         return DxRefuse(D3DERR_NOTAVAILABLE, std::string("cannot open ") + file);
     std::vector<GlTextureLevel> levels;
     try {

@@ -51,6 +51,10 @@ void HostMinimizeWindow(HostWindow *window);
 void HostMaximizeWindow(HostWindow *window);
 void HostRestoreWindow(HostWindow *window);
 bool HostWindowMaximized(HostWindow *window);
+// The window system is asked to keep the window within this size (it may impose a larger one).
+void HostSetWindowLargest(HostWindow *window, int width, int height);
+// Reads what the window system has sent so far (a new size among it) without taking any event.
+void HostReadWindowSystem();
 // A size x size picture, 32-bit ARGB, top row first.
 void HostSetWindowIcon(HostWindow *window, const std::uint32_t *argb, int size);
 // The client area in screen pixels (left, top, right, bottom) and the drawable size in pixels.

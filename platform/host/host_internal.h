@@ -47,6 +47,21 @@ void HostArmDesktopMode(SDL_Window *window);
 void HostDisarmDesktopMode(SDL_Window *window);
 void HostRestoreDesktopModeNow(); // async-signal-safe; once
 
+// The window system's connection, watched from the host's own thread: when it hangs up (the
+// compositor or the X server went away) the program says "quorvane: lostText" on standard error
+// and ends with status 1, even inside a call of SDL's that would wait or spin for ever, or from a
+// crash that the lost connection caused. fd stays open until the watch stops (-1).
+// HostConnectionLost asks the same now.
+void HostWatchConnection(int fd, const char *lostText);
+bool HostConnectionLost();
+[[noreturn]] void HostEndForLostConnection(const char *lostText = nullptr);
+// A connection of the host's own to the X server or compositor of SDL's video, watched once
+// video is up and until it ends (host_connection.cpp). HostCatchLostServer, before video starts,
+// makes Xlib's fatal error on a lost server the same end.
+void HostCatchLostServer();
+void HostWatchWindowSystem();
+void HostStopWatchingWindowSystem();
+
 // Signals as the event pump and the message box see them.
 bool HostTakeQuitRequest(); // true once after SIGHUP, SIGINT or SIGTERM
 void HostMessageBoxBegins();

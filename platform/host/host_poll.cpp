@@ -15,6 +15,9 @@ bool HostNextEvent(HostEvent *event)
         return true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // SDL's answer to a lost Wayland connection; the host's own is to say so and end.
+        if (e.type == SDL_QUIT && HostConnectionLost())
+            HostEndForLostConnection();
         if (!HostTranslateEvent(e, HostWindowWithId, event))
             continue;
         if (event->kind == HostEventKind::FocusLost) {

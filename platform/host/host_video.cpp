@@ -87,6 +87,7 @@ bool HostVideoAvailable()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The host's own handlers take SIGINT and SIGTERM (HostCatchSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    HostCatchLostServer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_problem = std::string("no video device: ") + SDL_GetError();
         g_state = HostVideoState::Down;
@@ -100,6 +101,7 @@ bool HostVideoAvailable()
         g_state = HostVideoState::Down;
         return false;
     }
+    HostWatchWindowSystem();
     SetGlAttributes();
     // Held for the life of video, so that every window rebuilt (F4) does not load and unload
     // the GL driver again; a driver that is never unloaded also keeps its allocations
@@ -196,6 +198,7 @@ bool HostSetSwapInterval(int interval)
 
 void HostShutdown()
 {
+    HostStopWatchingWindowSystem();
     HostDisarmDesktopMode(nullptr);
     for (const HostMadeContext &made : g_parked)
         SDL_GL_DeleteContext(made.context);

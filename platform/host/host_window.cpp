@@ -193,6 +193,16 @@ bool HostWindowMaximized(HostWindow *window)
     return (SDL_GetWindowFlags(window->m_sdl) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
+void HostSetWindowLargest(HostWindow *window, int width, int height)
+{
+    SDL_SetWindowMaximumSize(window->m_sdl, width, height);
+}
+
+void HostReadWindowSystem()
+{
+    SDL_PumpEvents();
+}
+
 void HostSetWindowIcon(HostWindow *window, const std::uint32_t *argb, int size)
 {
     // SDL only reads the pixels, while the surface lives.

@@ -13,21 +13,28 @@ void Address(HostEvent *event, HostWindowLookup windowWithId, Uint32 windowId)
 // warp, or a window appearing under the pointer, while the cursor was shown) is no movement of
 // the mouse. Nor is the pointer's arrival in a window: SDL measures the relative part of a
 // reported place from the last place it knew, in whatever window that was (none: 0, 0), and on
-// Wayland a new window's first report is such a place. Mouse look would jump by either.
+// Wayland a new window's first report is such a place. Nor is the first place reported after a
+// window was moved or resized: a compositor places such a window anew (sway centres a floating
+// window it resizes, and a new one once shown), a still pointer then lies elsewhere in it, and SDL
+// on Wayland reports that as motion even in relative mode. Mouse look would jump by each.
 bool g_relative = false;
 Uint32 g_relativeSince = 0;
 Uint32 g_lastWindow = 0;
 int g_lastX = 0;
 int g_lastY = 0;
+Uint32 g_placedWindow = 0; // moved or resized since the last motion reported in it
 
 bool Moved(const SDL_MouseMotionEvent &e)
 {
     const bool arrival =
         e.windowID != g_lastWindow && e.x - e.xrel == g_lastX && e.y - e.yrel == g_lastY;
+    const bool placed = e.windowID == g_placedWindow;
+    if (placed)
+        g_placedWindow = 0;
     g_lastWindow = e.windowID;
     g_lastX = e.x;
     g_lastY = e.y;
-    return !arrival && (!g_relative || SDL_TICKS_PASSED(e.timestamp, g_relativeSince));
+    return !arrival && !placed && (!g_relative || SDL_TICKS_PASSED(e.timestamp, g_relativeSince));
 }
 
 void Modifiers(HostEvent *event)
@@ -39,6 +46,8 @@ void Modifiers(HostEvent *event)
 
 bool WindowEvent(const SDL_WindowEvent &e, HostWindowLookup windowWithId, HostEvent *event)
 {
+    if (e.event == SDL_WINDOWEVENT_MOVED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        g_placedWindow = e.windowID;
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
         event->kind = HostEventKind::Close;

@@ -113,7 +113,7 @@ bool HostNextEvent(HostEvent *event)
     if (!g_polling) {
         if (g_swapped || g_idlePoll) {
             if (g_swapped) {
-                WebOfferNewFiles();
+                WebOfferNewFiles(false);
                 WebFrameShown();
             }
             WebYield(kHiddenPaceMs);
@@ -121,6 +121,10 @@ bool HostNextEvent(HostEvent *event)
         }
         g_polling = true;
         g_polledEvents = 0;
+        if (WebTakeContextEvent(event, g_idlePoll) || WebTakeDisplaySwitch(event)) {
+            ++g_polledEvents;
+            return true;
+        }
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

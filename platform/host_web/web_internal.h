@@ -29,5 +29,25 @@ HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 
 // A frame went to the canvas: the next event poll yields to the browser.
 void WebNoteSwap();
-// Files the program wrote since the last call that the page should offer as downloads.
-void WebOfferNewFiles();
+// After a frame: the screenshots the program wrote since the last call join their burst, and a
+// burst that got none is offered as one download (web_page.cpp); end offers what is left.
+void WebOfferNewFiles(bool end);
+
+// The canvas's window, or none.
+HostWindow *WebWindow();
+// Relative mouse motion wanted or not: pointer lock at the next click or key (web_page.cpp).
+void WebWantPointerLock(bool wanted);
+
+// Full screen (web_display.cpp): the page's own F4, from when video starts; the display made
+// again in its mode (after the context came back); and at each poll, the F4 press that makes the
+// program's display follow the browser, if one is due.
+void WebStartFullScreen();
+void WebRebuildDisplay();
+bool WebTakeDisplaySwitch(HostEvent *event);
+
+// The WebGL context (web_video.cpp): lost now; and at each poll, what its loss or return means
+// for the program: the window minimised while it is lost, the display made again once it is
+// back. While it is lost, a poll after one that found nothing (idle) first waits for the
+// context or for input.
+bool WebContextLost();
+bool WebTakeContextEvent(HostEvent *event, bool idle);

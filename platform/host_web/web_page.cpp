@@ -17,39 +17,157 @@ EM_JS(int, WebDialog, (const char *title, const char *text, int question), {
     return confirm(message) ? 1 : 0;
 });
 
-// BMP files in the working folder that are not offered yet, each once: the program picks the
-// next free name from the same folder, so names run on through the page's session.
-EM_JS(void, WebOfferFiles, (), {
-    var offered = Module.qvOffered || (Module.qvOffered = {});
-    var names = FS.readdir(FS.cwd());
+// The BMP files the program writes, as downloads. A browser takes one download for a key press
+// and drops most of a quick run of them, so the files of a burst (written in frames one after the
+// other: F12 held) become one download once a frame passes without a new one, or the program
+// ends: the BMP itself when it is alone, otherwise an uncompressed tar of them, named after the
+// first and the last (screen000-041.tar). A file's bytes leave the in-page file system as soon as
+// it is taken into its burst; its name stays there, empty, so that the program's next free name
+// runs on through the page's session. Module.qvFiles tells what the page still holds: bytes of
+// screenshots not yet offered, and object URLs not yet revoked.
+EM_JS(void, WebOfferFiles, (int end), {
+    var files = Module.qvFiles;
+    if (!files)
+        files = Module.qvFiles = {burst : [], held : 0, urls : 0};
+    var names = FS.readdir(FS.cwd()).sort();
+    var added = 0;
     for (var i = 0; i < names.length; ++i) {
         var name = names[i];
-        if (name.toLowerCase().slice(-4) != '.bmp' || offered[name])
+        if (name.toLowerCase().slice(-4) != ".bmp" || !FS.isFile(FS.stat(name).mode) ||
+            FS.stat(name).size == 0)
             continue;
-        offered[name] = true;
         var bytes = FS.readFile(name);
-        var url = URL.createObjectURL(new Blob([bytes], {
-            type:
-                'image/bmp'
-        }));
-        var link = document.createElement('a');
-        link.href = url;
-        link.download = name;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(
-            function(address) { URL.revokeObjectURL(address); }, 60000, url);
-        if (Module.qvSaved)
-            Module.qvSaved(name, bytes.length);
+        FS.truncate(name, 0);
+        files.burst.push({
+            name : name,
+            blob : new Blob([bytes],
+                            {
+                                type:
+                                    "image/bmp"
+                            })
+        });
+        files.held += bytes.length;
+        ++added;
+    }
+    if ((added && !end) || !files.burst.length)
+        return;
+    var burst = files.burst;
+    files.burst = [];
+    files.held = 0;
+    var download = burst[0].name;
+    var blob = burst[0].blob;
+    if (burst.length > 1) {
+        var last = burst[burst.length - 1].name;
+        download = download.slice(0, -4) + "-" + last.slice(-7, -4) + ".tar";
+        // ustar: a 512-byte header before each file, each padded to 512 bytes, two empty
+        // blocks at the end.
+        var octal = function(header, at, width, value)
+        {
+            var digits = value.toString(8);
+            while (digits.length < width - 1)
+                digits = "0" + digits;
+            for (var i = 0; i < digits.length; ++i)
+                header[at + i] = digits.charCodeAt(i);
+        };
+        var text = function(header, at, value)
+        {
+            for (var i = 0; i < value.length; ++i)
+                header[at + i] = value.charCodeAt(i);
+        };
+        var seconds = Math.floor(Date.now() / 1000);
+        var parts = [];
+        for (var i = 0; i < burst.length; ++i) {
+            var header = new Uint8Array(512);
+            var size = burst[i].blob.size;
+            text(header, 0, burst[i].name);
+            octal(header, 100, 8, 420); // rw-r--r--
+            octal(header, 108, 8, 0);
+            octal(header, 116, 8, 0);
+            octal(header, 124, 12, size);
+            octal(header, 136, 12, seconds);
+            text(header, 148, "        ");
+            header[156] = 48; // a regular file
+            text(header, 257, "ustar");
+            text(header, 263, "00");
+            var sum = 0;
+            for (var j = 0; j < 512; ++j)
+                sum += header[j];
+            octal(header, 148, 7, sum);
+            header[154] = 0;
+            parts.push(header, burst[i].blob, new Uint8Array((512 - size % 512) % 512));
+        }
+        parts.push(new Uint8Array(1024));
+        blob = new Blob(parts, {type : "application/x-tar"});
+    }
+    var url = URL.createObjectURL(blob);
+    ++files.urls;
+    var link = document.createElement("a");
+    link.href = url;
+    link.download = download;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // The browser has the file from the click on.
+    setTimeout(
+        function() {
+            URL.revokeObjectURL(url);
+            --files.urls;
+        },
+        0);
+    if (Module.qvSaved)
+        Module.qvSaved(download, blob.size, burst.map(function(file) { return file.name; }));
+});
+
+// The browser grants pointer lock only inside a click's or a key's handler: the lock wanted is
+// asked for in the next one, once at a time. What is wanted is applied when the program gives the
+// thread back, so that a cursor shown and hidden again within one turn of the loop (a scene made
+// afresh) leaves the lock as it is.
+EM_JS(void, WebWantLock, (int wanted), {
+    var canvas = Module.canvas;
+    var lock = Module.qvPointer;
+    if (!lock) {
+        lock = Module.qvPointer = {wanted : false, asking : false, applying : false};
+        var done = function()
+        {
+            lock.asking = false;
+        };
+        var ask = function()
+        {
+            if (!lock.wanted || lock.asking || document.pointerLockElement == canvas)
+                return;
+            lock.asking = true;
+            try {
+                Promise.resolve(canvas.requestPointerLock()).then(done, done);
+            } catch (error) {
+                done();
+            }
+        };
+        window.addEventListener('mousedown', ask, true);
+        window.addEventListener('keydown', ask, true);
+        lock.apply = function()
+        {
+            lock.applying = false;
+            if (!lock.wanted && document.pointerLockElement == canvas)
+                document.exitPointerLock();
+        };
+    }
+    lock.wanted = !!wanted;
+    if (!lock.applying) {
+        lock.applying = true;
+        Promise.resolve().then(lock.apply);
     }
 });
 
 } // namespace
 
-void WebOfferNewFiles()
+void WebWantPointerLock(bool wanted)
 {
-    WebOfferFiles();
+    WebWantLock(wanted ? 1 : 0);
+}
+
+void WebOfferNewFiles(bool end)
+{
+    WebOfferFiles(end ? 1 : 0);
 }
 
 bool HostMessageBox(HostWindow *, const char *title, const char *text, HostMessageIcon,
@@ -66,16 +184,17 @@ bool HostMessageBox(HostWindow *, const char *title, const char *text, HostMessa
     return true;
 }
 
-// A hidden cursor asks SDL for relative motion, which in a page is pointer lock; the browser
-// grants it at the next click or key, when SDL asks again.
 void HostShowCursor(bool shown)
 {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// Relative motion is pointer lock, which the host asks for itself rather than through SDL, whose
+// requests go unanswered: their promises' refusals ("Pointer is already locked.", "Too many
+// pointer lock requests in a short window of time.") would be uncaught.
 void HostSetRelativeMouse(bool relative)
 {
-    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    WebWantPointerLock(relative);
 }
 
 // A page cannot move the pointer; while it is hidden the window part keeps a cursor of its own.

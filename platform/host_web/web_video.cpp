@@ -1,5 +1,12 @@
 // SDL's video on the page's canvas, and the WebGL 2 (OpenGL ES 3.0) context.
+//
+// The browser may take the context away (a GPU reset, a driver update, too many contexts) and
+// give it back later. While it is lost the window counts as minimised, so the program draws
+// nothing, and the loop waits for the context or for input instead of turning; once it is back,
+// the display is made again as F4 makes it, in the mode it had (see web_display.cpp).
 #include "web_internal.h"
+
+#include <emscripten.h>
 
 #include <string>
 
@@ -8,6 +15,75 @@ namespace {
 bool g_up = false;
 std::string g_problem;
 SDL_GLContext g_parked = nullptr;
+bool g_renewed = false; // the context came back: the parked one has none of its objects
+
+// The context's events, and the loop's turns (Module.qvTurns). The objects of a lost context
+// went with it: the GL layer forgets them, or deleting them later, when the display is made
+// again, would be refused on the console.
+EM_JS(void, WebWatchContext, (), {
+    if (Module.qvContext)
+        return;
+    var context = Module.qvContext = {lost : false, news : 0, wake : null};
+    Module.qvTurns = 0;
+    var wake = function()
+    {
+        var resume = context.wake;
+        context.wake = null;
+        if (resume)
+            resume();
+    };
+    var forget = function(table)
+    {
+        if (table)
+            for (var i = 0; i < table.length; ++i)
+                table[i] = null;
+    };
+    var canvas = Module.canvas;
+    canvas.addEventListener(
+        'webglcontextlost', function(event) {
+            // Without this the browser never gives the context back.
+            event.preventDefault();
+            context.lost = true;
+            context.news |= 1;
+            forget(GL.buffers);
+            forget(GL.programs);
+            forget(GL.shaders);
+            forget(GL.textures);
+            forget(GL.framebuffers);
+            forget(GL.renderbuffers);
+            forget(GL.vaos);
+            forget(GL.samplers);
+            forget(GL.queries);
+            forget(GL.syncs);
+            forget(GL.transformFeedbacks);
+            if (Module.qvDisplayLost)
+                Module.qvDisplayLost();
+            wake();
+        });
+    canvas.addEventListener(
+        'webglcontextrestored', function() {
+            context.lost = false;
+            context.news |= 2;
+            wake();
+        });
+    window.addEventListener('keydown', wake, true);
+    window.addEventListener('keyup', wake, true);
+    window.addEventListener('mousedown', wake, true);
+    window.addEventListener('mouseup', wake, true);
+});
+
+// What happened to the context since the last call: 1 it was lost, 2 it came back.
+EM_JS(int, WebContextNews, (), {
+    ++Module.qvTurns;
+    var news = Module.qvContext.news;
+    Module.qvContext.news = 0;
+    return news;
+});
+
+EM_JS(int, WebContextIsLost, (), { return Module.qvContext.lost ? 1 : 0; });
+
+EM_ASYNC_JS(void, WebAwaitContext, (),
+            { await new Promise(function(resume) { Module.qvContext.wake = resume; }); });
 
 SDL_GLContext Sdl(HostGlContext *context)
 {
@@ -20,6 +96,14 @@ HostGlContext *Host(SDL_GLContext context)
 }
 
 } // namespace
+
+// Nothing in the page asks for GL functions by name: the device calls them directly, and SDL asks
+// only for EGL extensions, of which the browser's EGL has none. Emscripten's own answer would
+// bring along the JavaScript of every GL function, a fifth of the page's script.
+extern "C" void *eglGetProcAddress(const char *)
+{
+    return nullptr;
+}
 
 bool HostVideoAvailable()
 {
@@ -41,6 +125,8 @@ bool HostVideoAvailable()
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     SDL_StopTextInput(); // key messages only
+    WebStartFullScreen();
+    WebWatchContext();
     g_up = true;
     return true;
 }
@@ -67,6 +153,8 @@ const char *HostError()
 
 void HostShutdown()
 {
+    if (g_up)
+        WebOfferNewFiles(true);
     if (g_parked) {
         SDL_GL_DeleteContext(g_parked);
         g_parked = nullptr;
@@ -85,7 +173,10 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &, bool
     if (g_parked && SDL_GL_MakeCurrent(sdl, g_parked) == 0) {
         SDL_GLContext context = g_parked;
         g_parked = nullptr;
-        *parked = true;
+        // The canvas has one context, and deleting it would take SDL's handlers off the canvas:
+        // a context that came back is taken on, as a new one.
+        *parked = !g_renewed;
+        g_renewed = false;
         return Host(context);
     }
     return Host(SDL_GL_CreateContext(sdl));
@@ -121,4 +212,33 @@ void HostSwapWindow(HostWindow *)
 bool HostSetSwapInterval(int)
 {
     return true;
+}
+
+bool WebContextLost()
+{
+    return g_up && WebContextIsLost();
+}
+
+bool WebTakeContextEvent(HostEvent *event, bool idle)
+{
+    if (!g_up)
+        return false;
+    const int news = WebContextNews();
+    if (news & 2) {
+        g_renewed = true;
+        WebRebuildDisplay();
+    }
+    // No frame comes while the context is lost: a burst of screenshots ends here.
+    if (news & 1)
+        WebOfferNewFiles(true);
+    HostWindow *window = WebWindow();
+    if ((news & 1) && !(news & 2) && window) {
+        *event = HostEvent{};
+        event->kind = HostEventKind::Minimized;
+        event->window = window;
+        return true;
+    }
+    if (!news && idle && WebContextIsLost())
+        WebAwaitContext();
+    return false;
 }

@@ -18,6 +18,11 @@ EM_JS(void, WebCanvasScreenPlace, (int *left, int *top), {
 
 } // namespace
 
+HostWindow *WebWindow()
+{
+    return g_window;
+}
+
 SDL_Window *HostSdlWindow(HostWindow *window)
 {
     return window ? window->m_sdl : nullptr;
@@ -101,3 +106,6 @@ bool HostWindowMaximized(HostWindow *)
     return false;
 }
 void HostSetWindowIcon(HostWindow *, const std::uint32_t *, int) {}
+// The page sizes the canvas, never beyond what the program asked for.
+void HostSetWindowLargest(HostWindow *, int, int) {}
+void HostReadWindowSystem() {}

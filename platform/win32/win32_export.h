@@ -14,5 +14,12 @@ HostWindow *WinHostWindow(HWND window);
 bool WinEnterFullScreen(HWND window, int width, int height, int refreshRate, bool *modeChanged);
 void WinLeaveFullScreen(HWND window);
 
+// The largest client area the device can draw: the window system is asked to keep the window
+// within it, and a size it imposes all the same is set back to it before anything is drawn.
+void WinHoldClientSize(HWND window, int largestWidth, int largestHeight);
+// The window's drawable size now, held to that largest size: the window system's latest events
+// are read first, so that a size imposed during a frame is set back before the frame is shown.
+void WinHeldDrawableSize(HWND window, int *width, int *height);
+
 // At process end: drops every window without sending anything, then ends the host.
 void WinShutdown();

@@ -37,6 +37,9 @@ struct WinWindow {
     // asked for, so the program's projection keeps the picture's shape (0: the real size).
     int m_scaledWidth = 0;
     int m_scaledHeight = 0;
+    // The largest client area the device can draw (0: no device yet).
+    int m_largestWidth = 0;
+    int m_largestHeight = 0;
 };
 
 // A picture is 32-bit ARGB, top row first.

@@ -1,5 +1,8 @@
 // The thread's message queue: posted messages in order, refilled from the host's events and the
-// test script only when empty, and WM_QUIT once nothing posted is left.
+// test script only when empty, and WM_QUIT once nothing posted is left. A program reads its key
+// table when the queue is empty, so a key's press and release handed out in one go would leave no
+// trace there: a key-up whose key-down went out since the queue last reported empty waits, with
+// everything behind it, until the queue has reported empty once.
 #include "platform/hooks/hooks_export.h"
 #include "platform/report/report_export.h"
 #include "win_internal.h"
@@ -7,6 +10,7 @@
 #include "platform/host/host_export.h"
 
 #include <algorithm>
+#include <bitset>
 #include <deque>
 
 namespace {
@@ -14,6 +18,13 @@ namespace {
 std::deque<MSG> g_posted;
 bool g_quitPending = false;
 int g_quitCode = 0;
+std::bitset<256> g_pressedSinceEmpty;
+
+bool ReleaseTooSoon(const MSG &m)
+{
+    return m.message == WM_KEYUP && m.wParam < g_pressedSinceEmpty.size() &&
+           g_pressedSinceEmpty.test(m.wParam);
+}
 
 void Refill()
 {
@@ -68,11 +79,18 @@ BOOL PeekMessageA(MSG *msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     WinScreenSaverTick();
     if (g_posted.empty())
         Refill();
-    if (!g_posted.empty()) {
+    if (!g_posted.empty() && !ReleaseTooSoon(g_posted.front())) {
         *msg = g_posted.front();
-        if (removeMsg & PM_REMOVE)
+        if (removeMsg & PM_REMOVE) {
             g_posted.pop_front();
+            if (msg->message == WM_KEYDOWN && msg->wParam < g_pressedSinceEmpty.size())
+                g_pressedSinceEmpty.set(msg->wParam);
+        }
         return TRUE;
+    }
+    if (!g_posted.empty()) {
+        g_pressedSinceEmpty.reset();
+        return FALSE;
     }
     if (g_quitPending) {
         *msg = Make(nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0);
@@ -80,6 +98,7 @@ BOOL PeekMessageA(MSG *msg, HWND window, UINT filterMin, UINT filterMax, UINT re
             g_quitPending = false;
         return TRUE;
     }
+    g_pressedSinceEmpty.reset();
     return FALSE;
 }
 

@@ -5,6 +5,8 @@
 
 #include "platform/host/host_export.h"
 
+#include <algorithm>
+
 namespace {
 
 HWND g_focus = nullptr;
@@ -89,10 +91,50 @@ void WinClientSize(HWND window, int *width, int *height)
     HostWindowSize(window->m_host, width, height);
 }
 
+namespace {
+
+// A size the window system imposed beyond the device's largest (xdotool windowsize, a window
+// manager) is set back before the device draws into it: the driver would not survive it.
+void KeepWithinLargest(HWND window)
+{
+    if (window->m_largestWidth <= 0 || window->m_largestHeight <= 0)
+        return;
+    int width = 0;
+    int height = 0;
+    HostWindowSize(window->m_host, &width, &height);
+    if (width > window->m_largestWidth || height > window->m_largestHeight)
+        HostSetWindowSize(window->m_host, std::min(width, window->m_largestWidth),
+                          std::min(height, window->m_largestHeight));
+}
+
+} // namespace
+
+void WinHoldClientSize(HWND window, int largestWidth, int largestHeight)
+{
+    if (!WinIsLive(window))
+        return;
+    window->m_largestWidth = largestWidth;
+    window->m_largestHeight = largestHeight;
+    HostSetWindowLargest(window->m_host, largestWidth, largestHeight);
+    KeepWithinLargest(window);
+}
+
+void WinHeldDrawableSize(HWND window, int *width, int *height)
+{
+    *width = 0;
+    *height = 0;
+    if (!WinIsLive(window))
+        return;
+    HostReadWindowSystem();
+    KeepWithinLargest(window);
+    HostDrawableSize(window->m_host, width, height);
+}
+
 void WinNoteSize(HWND window, WinDelivery how, bool always)
 {
     if (window->m_minimized)
         return;
+    KeepWithinLargest(window);
     int width = 0;
     int height = 0;
     WinClientSize(window, &width, &height);

@@ -2,7 +2,9 @@
 # Signals while a message box is open (SDL shows it from a process of its own and waits for it):
 # SIGHUP, SIGINT and SIGTERM end the program at once, with the signal's exit status, and leave
 # neither the box nor its process behind; so do SIGKILL (the box's process dies with the
-# program) and a signal at the box over a window. The display modes themselves: tests/xorg/.
+# program) and a signal at the box over a window. A FIFO in place of a file waits for nobody: as
+# the settings it gives the start-up question, as the texture its box. The display modes
+# themselves: tests/xorg/; a signal while the window system holds the program: tests/e2e/gone.sh.
 QV_ROOT=$2
 . "$QV_ROOT/tests/e2e/lib/e2e.sh"
 e2e_begin "$@"
@@ -37,4 +39,15 @@ box_signal "Start FullScreen?" KILL 137
 rm "$E2E_WORK/data/mars.JPG"
 e2e_start "fullscreen = n"
 box_signal Error TERM 143
+
+# FIFOs that nobody writes, as the texture and as the settings.
+mkfifo "$E2E_WORK/data/mars.JPG"
+e2e_start "fullscreen = n"
+box_signal Error INT 130
+grep -q '^quorvane: data/mars.JPG is a FIFO, not a plain file' "$E2E_WORK/stderr" ||
+    e2e_fail "standard error does not say why the texture was not read"
+rm -f "$E2E_WORK/data/init.txt"
+mkfifo "$E2E_WORK/data/init.txt"
+e2e_start --as-is
+box_signal "Start FullScreen?" HUP 129
 echo "e2e signals: passed"

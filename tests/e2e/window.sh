@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb with real X input: the window's title, class, client size and
-# position; F4 to full screen and back, a held F4 again and again; Escape and Alt+F4 end it with
-# exit code 0.
+# position; a size beyond what the device can draw, imposed from outside, is held to what it can;
+# F4 to full screen and back, a held F4 again and again; Escape and Alt+F4 end it with exit code 0.
 QV_ROOT=$2
 . "$QV_ROOT/tests/e2e/lib/e2e.sh"
 e2e_begin "$@"
@@ -10,6 +10,20 @@ e2e_start "fullscreen = n"
 win=$(e2e_window)
 e2e_expect_geometry "$win" "20 30 800 600"
 xprop -id "$win" WM_CLASS | grep -q '"DX"' || e2e_fail "window class: $(xprop -id "$win" WM_CLASS)"
+
+# 32767 x 32767 imposed, as a window manager may: the window is held to the largest square the
+# device draws (16384 on Mesa's software renderer) instead of the driver crashing on it, and the
+# program goes on.
+xdotool windowsize "$win" 32767 32767
+held() {
+    local w h
+    read -r _ _ w h <<<"$(e2e_geometry "$win")"
+    [ "$w" = "$h" ] && [ "$w" -gt 1024 ] && [ "$w" -lt 32767 ]
+}
+e2e_until 30 held || e2e_fail "32767 x 32767 imposed: the window is at $(e2e_geometry "$win")"
+xdotool windowsize --sync "$win" 800 600
+e2e_expect_geometry "$win" "20 30 800 600"
+e2e_until 30 e2e_drawn "$win" || e2e_fail "after the size held the window shows no frame"
 
 e2e_press F4
 full=$(e2e_wait_new_window "$win")

@@ -33,7 +33,9 @@ function serveFolder(folder) {
         return;
       }
       const type = types[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' }).end(body);
+      response.writeHead(200, {
+        'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-store',
+      }).end(body);
     });
   });
   return new Promise((resolve, reject) => {

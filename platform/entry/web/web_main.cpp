@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,9 +52,14 @@ std::string Lower(std::string text)
 std::vector<Setting> AddressSettings(const std::string &query)
 {
     std::vector<Setting> settings;
-    std::istringstream parts(query.size() > 1 && query[0] == '?' ? query.substr(1) : query);
-    std::string part;
-    while (std::getline(parts, part, '&')) {
+    const std::string parts = query.size() > 1 && query[0] == '?' ? query.substr(1) : query;
+    // Split by hand: a string stream would bring the C++ locales into the page, 70 kB of wasm.
+    for (std::size_t from = 0; from < parts.size();) {
+        std::size_t to = parts.find('&', from);
+        if (to == std::string::npos)
+            to = parts.size();
+        const std::string part = parts.substr(from, to - from);
+        from = to + 1;
         const std::size_t equals = part.find('=');
         if (equals == std::string::npos)
             continue;

@@ -1,8 +1,8 @@
 // The page's face matching, without fontconfig: the page preloads Liberation Sans, which
 // has Arial's metrics (what fontconfig picks for "Arial" on the desktop), in the style the program
-// uses (bold; each face is 400 kB of the page). Every family is answered by that face: in the style
-// asked for where it is preloaded, otherwise the nearest that is, as fontconfig answers with its
-// best match; never with synthetic styling.
+// uses (bold; each face adds to what the page loads). Every family is answered by that face: in the
+// style asked for where it is preloaded, otherwise the nearest that is, as fontconfig answers with
+// its best match; never with synthetic styling.
 #include "platform/font_match/font_match_export.h"
 
 #include <cstdio>

@@ -52,11 +52,16 @@ e2e_fail() {
 
 # e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program,
 # through the command prefix E2E_AS if one is set (such as setpriv to another user).
+# e2e_start --as-is: leaves data/init.txt as the test made it.
 e2e_start() {
-    rm -f "$E2E_WORK/data/init.txt"
-    if [ $# -gt 0 ]; then
-        printf '%s\n' "$@" >"$E2E_WORK/data/init.txt"
+    if [ "${1:-}" != --as-is ]; then
+        rm -f "$E2E_WORK/data/init.txt"
+        if [ $# -gt 0 ]; then
+            printf '%s\n' "$@" >"$E2E_WORK/data/init.txt"
+        fi
     fi
+    # Emptied here, not only by the background job: a check must not read the last run's lines.
+    : >"$E2E_WORK/stderr"
     (cd "$E2E_WORK" && exec "${E2E_AS[@]}" "$QV_EXE") 2>"$E2E_WORK/stderr" &
     E2E_PID=$!
 }

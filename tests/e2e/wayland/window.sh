@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program on Wayland (sway headless, SDL's Wayland driver) with virtual input: the
-# window's title, app_id and size; short F4 taps switch exactly once each way with the camera
+# window's title, app_id and size; a window the compositor resizes keeps the picture round and
+# centred, also after F4 both ways; short F4 taps switch exactly once each way with the camera
 # where it was; a held F4 switches; Escape and Alt+F4 end it with exit code 0; the start-up
 # question is a zenity dialog, and without one standard error says which answer was taken.
 QV_ROOT=$2
@@ -11,11 +12,26 @@ e2e_start "fullscreen = n"
 win=$(wl_window)
 wl_expect "$win" '.name == "Quorvane" and .fullscreen_mode == 0 and
     .rect.width == 800 and .rect.height == 600'
-# The pointer rests in the window, away from the middle, as a user's would.
+# The pointer rests in the window, away from the middle, as a user's would, and inside each of
+# the windows the compositor resizes and centres below.
 read -r x y _ <<<"$(wl_rect "$win")"
-wl_input "warp $((x + 100)) $((y + 100))"
+wl_input "warp $((x + 450)) $((y + 350))"
 disc=$(wl_disc "$win" start)
 wl_centred "$disc" 400 300 || e2e_fail "the white disc is not round and centred: $disc"
+
+# resized W H: the compositor resizes the window, as a tiling one does every new window; the disc
+# stays round and centred (the sizes leave it clear of the frame-rate text).
+resized() {
+    swaymsg "[app_id=\"quorvane\"] resize set $1 $2" >/dev/null
+    wl_expect "$win" ".rect.width == $1 and .rect.height == $2"
+    local disc
+    disc=$(wl_disc "$win" "resized-$1x$2")
+    wl_centred "$disc" $(($1 / 2)) $(($2 / 2)) ||
+        e2e_fail "resized to $1 x $2: the disc is not round and centred: $disc"
+}
+for size in "1000 300" "500 400" "640 640"; do
+    resized $size
+done
 
 # switched OLD MODE: the one view after a tap is a new one in MODE, and it stays the only one
 # for longer than the keyboard's repeat delay (a repeat would rebuild it again).
@@ -39,6 +55,9 @@ for tap in 25 30; do
     win=$(switched "$full" 0)
     wl_expect "$win" '.rect.width == 800 and .rect.height == 600'
 done
+
+# The window after F4 both ways is resized as the first was.
+resized 1000 300
 
 # A held F4 switches too; its release comes to the new window.
 wl_press F4 1500

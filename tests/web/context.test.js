@@ -1,0 +1,71 @@
+// WebGL context loss, as a GPU reset or a driver update gives it (WEBGL_lose_context here): the
+// page says the display is gone, the program draws nothing and its loop does not turn while it is,
+// and once the browser gives the context back the display is made again in the mode it had, with
+// the sphere on it.
+'use strict';
+
+const { after, before, describe, it } = require('node:test');
+const assert = require('node:assert/strict');
+const { serveFolder } = require('./browser');
+const q = require('./quorvane');
+
+const site = process.env.QV_WEB_SITE;
+const screen = { width: 1024, height: 768 };
+
+describe('WebGL context loss', () => {
+  let server;
+
+  before(async () => {
+    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
+    server = await serveFolder(site);
+  });
+
+  after(async () => {
+    if (server) await server.close();
+  });
+
+  for (const mode of ['window', 'full screen']) {
+    it(`waits without drawing while the context is lost, and comes back in the ${mode}`, async () => {
+      const opened = await q.openPage(server, { viewport: screen, screen });
+      try {
+        const { page } = opened;
+        if (mode === 'full screen') await q.pressF4(page, true);
+        await page.evaluate(() => {
+          window.qvLoseContext = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+          window.qvLoseContext.loseContext();
+        });
+        await page.waitForFunction(() => document.body.dataset.state === 'lost',
+          { timeout: q.patience });
+        assert.match(await page.evaluate(() => document.getElementById('state').textContent),
+          /taken the display away/);
+        // Thirty of the browser's own frames, in which the program neither draws nor turns.
+        const during = await page.evaluate(async () => {
+          const frames = Module.qvFrames;
+          const turns = Module.qvTurns;
+          for (let tick = 0; tick < 30; ++tick)
+            await new Promise((resume) => requestAnimationFrame(resume));
+          return { frames: Module.qvFrames - frames, turns: Module.qvTurns - turns };
+        });
+        assert.equal(during.frames, 0, 'no frame while the context is lost');
+        assert.ok(during.turns <= 2, `the loop waits: ${during.turns} turns in 30 browser frames`);
+        await page.evaluate(() => window.qvLoseContext.restoreContext());
+        await page.waitForFunction(() => document.body.dataset.state === 'running',
+          { timeout: q.patience });
+        await q.waitFrames(page, 5);
+        assert.equal(await q.isFullScreen(page), mode === 'full screen');
+        // From the BMP: after a context loss, Chromium's own screenshot of the page drops the
+        // screen size set for it.
+        const bmp = await q.screenshot(page, opened.downloads);
+        const full = mode === 'full screen';
+        assert.deepEqual([bmp.width, bmp.height],
+          full ? [800, 600] : [screen.width, screen.height], 'the display kept its mode');
+        const [x, y] = full ? [400, 300] : await q.canvasMiddleOnScreen(page);
+        const sphere = bmp.mean(x, y, 200);
+        assert.ok(q.isMars(sphere), `the sphere is back: ${JSON.stringify(sphere)}`);
+        assert.deepEqual(opened.problems, []);
+      } finally {
+        await opened.close();
+      }
+    });
+  }
+});

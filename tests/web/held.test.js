@@ -1,0 +1,66 @@
+// F12 held: every screenshot of the burst reaches the browser, as one download (a browser drops
+// most of a quick run of downloads): an uncompressed tar that tar itself reads, the BMPs named on
+// through the page's session, the page saying what it saved, and nothing of them left in the page.
+'use strict';
+
+const { after, before, describe, it } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { serveFolder } = require('./browser');
+const q = require('./quorvane');
+
+const site = process.env.QV_WEB_SITE;
+
+const shotName = (n) => `screen${String(n).padStart(3, '0')}.bmp`;
+
+describe('F12 held', () => {
+  let server;
+  let opened;
+
+  before(async () => {
+    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
+    server = await serveFolder(site);
+    opened = await q.openPage(server);
+  });
+
+  after(async () => {
+    if (opened) await opened.close();
+    if (server) await server.close();
+  });
+
+  it('gives one tar per burst with every screenshot of it, and keeps none in the page', async () => {
+    const { page, downloads } = opened;
+    const [x, y] = await q.canvasMiddleOnScreen(page);
+    let first = 0;
+    for (const frames of [30, 5]) {
+      const { name, shots } = await q.holdF12(page, downloads, frames);
+      const last = first + shots.length - 1;
+      assert.ok(shots.length >= frames - 2, `${shots.length} screenshots for ${frames} frames`);
+      assert.equal(name, `screen${String(first).padStart(3, '0')}-${String(last).padStart(3, '0')}.tar`);
+      assert.deepEqual(shots.map((shot) => shot.name),
+        Array.from({ length: shots.length }, (_, i) => shotName(first + i)));
+      assert.deepEqual(execFileSync('tar', ['-tf', path.join(downloads, name)], { encoding: 'utf8' })
+        .trim().split('\n'), shots.map((shot) => shot.name), 'tar reads the same files');
+      for (const { name: shot, bmp } of shots) {
+        assert.deepEqual([bmp.width, bmp.height], [800, 600], shot);
+        const sphere = bmp.mean(x, y, 200);
+        assert.ok(sphere.red > 60 && sphere.red > sphere.blue + 15,
+          `the sphere in ${shot}: ${JSON.stringify(sphere)}`);
+      }
+      const size = fs.statSync(path.join(downloads, name)).size;
+      await page.waitForFunction((text) => document.getElementById('saved').textContent === text,
+        { timeout: q.patience },
+        `Saved ${shots.length} screenshots, ${shotName(first)} to ${shotName(last)}, in ${name} (${size} bytes).`);
+      await page.waitForFunction(() => Module.qvFiles.held === 0 && Module.qvFiles.urls === 0,
+        { timeout: q.patience });
+      first = last + 1;
+    }
+    assert.equal(q.downloaded(downloads).length, 2, 'one download for each burst');
+  });
+
+  it('leaves nothing wrong on the console', () => {
+    assert.deepEqual(opened.problems, []);
+  });
+});

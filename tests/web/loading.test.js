@@ -1,0 +1,91 @@
+// Loading the page: while the program's files come, the page says how much of them it has, over
+// a connection slow enough to show it; then it starts the program. A file that does not come
+// fails the page with its name.
+'use strict';
+
+const { after, before, describe, it } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { serveFolder } = require('./browser');
+const q = require('./quorvane');
+
+const site = process.env.QV_WEB_SITE;
+
+// Every text of <p id="state">, from before the page's own script runs.
+async function recordStates(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.qvStates = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const state = document.getElementById('state');
+      window.qvStates.push(state.textContent);
+      new MutationObserver(() => window.qvStates.push(state.textContent))
+        .observe(state, { childList: true, characterData: true, subtree: true });
+    });
+  });
+}
+
+describe('loading the page', () => {
+  let server;
+
+  before(async () => {
+    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
+    server = await serveFolder(site);
+  });
+
+  after(async () => {
+    if (server) await server.close();
+  });
+
+  it('counts the kilobytes of the program as they come, then runs it', async () => {
+    const bytes = ['quorvane.wasm', 'quorvane.data']
+      .reduce((sum, name) => sum + fs.statSync(path.join(site, name)).size, 0);
+    const total = Math.round(bytes / 1024);
+    const opened = await q.openPage(server, {
+      beforeLoad: async (page) => {
+        await recordStates(page);
+        const session = await page.createCDPSession();
+        await session.send('Network.enable');
+        // A quarter of the files a second.
+        await session.send('Network.emulateNetworkConditions', {
+          offline: false, latency: 0, downloadThroughput: bytes / 4, uploadThroughput: -1,
+        });
+      },
+    });
+    try {
+      const states = await opened.page.evaluate(() => window.qvStates);
+      const counts = states.filter((text) => text.startsWith('Loading'));
+      for (const text of counts) assert.match(text, /^Loading… \d+( of \d+)? kB$/);
+      const steps = counts.map((text) => text.match(/^Loading… (\d+) of (\d+) kB$/))
+        .filter(Boolean).map((m) => [Number(m[1]), Number(m[2])]);
+      assert.ok(steps.some(([done, of]) => done > 0 && done < of),
+        `a count on the way: ${counts.slice(0, 5).join(' | ')} ...`);
+      assert.deepEqual(steps[steps.length - 1], [total, total], 'the count ends at the files\' size');
+      const after = states.slice(states.lastIndexOf(counts[counts.length - 1]) + 1);
+      assert.deepEqual(after.filter((text, i) => text !== after[i - 1]), ['Starting…', 'Running.']);
+      assert.deepEqual(opened.problems, []);
+    } finally {
+      await opened.close();
+    }
+  });
+
+  it('fails, naming the file, when the wasm does not come', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-site-'));
+    const lacking = await (async () => {
+      for (const name of ['index.html', 'quorvane.js', 'quorvane.data'])
+        fs.copyFileSync(path.join(site, name), path.join(folder, name));
+      return serveFolder(folder);
+    })();
+    let opened;
+    try {
+      opened = await q.openPage(lacking, { state: 'failed' });
+      assert.match(await opened.page.evaluate(() => document.getElementById('log').textContent),
+        /quorvane\.wasm: 404/);
+    } finally {
+      if (opened) await opened.close();
+      await lacking.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
