@@ -6,7 +6,7 @@ set -euo pipefail
 
 e2e_begin() {
     e2e_setup "$@"
-    . "$QV_ROOT/scripts/xvfb.sh"
+    . "$QV_ROOT/scripts/lib/xvfb.sh"
     if [ -n "${E2E_DISPLAY:-}" ]; then # a server of the caller's (tests/xorg/)
         export DISPLAY=$E2E_DISPLAY
         unset WAYLAND_DISPLAY
@@ -219,7 +219,7 @@ e2e_white_box() {
 # e2e_wm_start DIR ID: starts openbox, its settings and cache under DIR, and waits until it has
 # framed window ID. Without a window manager nothing minimises a window.
 e2e_wm_start() {
-    command -v openbox >/dev/null || e2e_fail "openbox is missing (scripts/deps.sh installs it)"
+    command -v openbox >/dev/null || e2e_fail "openbox is missing (scripts/lib/deps.sh installs it)"
     mkdir -p "$1"
     XDG_CONFIG_HOME=$1 XDG_CACHE_HOME=$1 XDG_DATA_HOME=$1 openbox --sm-disable >"$1/openbox.log" 2>&1 &
     E2E_WM_PID=$!

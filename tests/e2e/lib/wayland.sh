@@ -1,4 +1,4 @@
-# The end-to-end steps on Wayland: a private sway (scripts/wayland.sh) in place of Xvfb, the
+# The end-to-end steps on Wayland: a private sway (scripts/lib/wayland.sh) in place of Xvfb, the
 # program on SDL's Wayland driver, input through the virtual keyboard and pointer of qv_wl_input,
 # windows read from sway's tree and pictures taken with grim. The program and the input client run
 # as the caller, from where they were built, in the caller's own scratch directory.
@@ -10,11 +10,11 @@
 wl_begin() {
     e2e_setup "$1" "$2"
     WL_INPUT_EXE=$3
-    . "$QV_ROOT/scripts/wayland.sh"
+    . "$QV_ROOT/scripts/lib/wayland.sh"
     local tool
     for tool in sway swaymsg grim jq convert setpriv; do
         command -v "$tool" >/dev/null ||
-            e2e_fail "$tool is missing (scripts/deps.sh names the packages the tests need)"
+            e2e_fail "$tool is missing (scripts/lib/deps.sh names the packages the tests need)"
     done
     E2E_STOP=wl_stop
     local rc=0

@@ -1,5 +1,5 @@
 # Installs the Debian packages Quorvane needs, by name, only those missing.
-# Sourced by scripts/run and scripts/test: qv_install_packages PACKAGE...
+# Sourced by the commands that set up, build and run: qv_install_packages PACKAGE...
 qv_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 qv_install_packages() {
