@@ -235,8 +235,10 @@ EOF
 xdotool keyup t keyup l
 
 step "R puts the camera back"
-e2e_press r
+# Held while the disc settles: each frame with R down puts the camera back.
+xdotool keydown r
 back=$(lit_disc reset)
+xdotool keyup r
 same_box "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
 
 step "F12 writes screenshots"
@@ -364,9 +366,7 @@ e2e_wm_stop
 
 step "Escape ends it"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-e2e_press Escape
-rc=$(e2e_wait_exit)
-[ "$rc" = 0 ] || fail "Escape ended with $rc"
+e2e_quit
 
 step "the working directory"
 written=$(screenshots)
