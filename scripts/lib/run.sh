@@ -115,6 +115,29 @@ qv_drawn() {
     [ -n "$b" ] && [ "$r" -gt 60 ] && [ "$r" -gt $((b + 20)) ]
 }
 
+# qv_next_frame ID: waits until window ID shows a frame after the one it shows now: the sphere
+# turns, so each frame is a picture unlike the one before. Two of them in a row tell that the
+# program has been through its queue between frames since the call began. Fails at once when the
+# window goes.
+qv_next_frame() {
+    local now next differ rc=1 deadline=$((SECONDS + QV_LIMIT))
+    now=$(mktemp --suffix=.png)
+    next=$(mktemp --suffix=.png)
+    if qv_window_shot "$1" "$now" 2>/dev/null; then
+        while qv_window_shot "$1" "$next" 2>/dev/null; do
+            differ=$(compare -metric AE "$now" "$next" null: 2>&1) || true
+            if [ "${differ%%.*}" -gt 0 ] 2>/dev/null; then
+                rc=0
+                break
+            fi
+            [ $SECONDS -ge $deadline ] && break
+            sleep 0.05
+        done
+    fi
+    rm -f "$now" "$next"
+    return $rc
+}
+
 # qv_focus ID: gives window ID the keyboard; without a window manager X leaves that to the
 # client, while sway gives it to each new window itself.
 qv_focus() {

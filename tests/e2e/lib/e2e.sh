@@ -79,25 +79,10 @@ e2e_drawn() {
     qv_drawn "$1"
 }
 
-# e2e_next_frame ID: waits until window ID shows a frame after the one it shows now: the sphere
-# turns, so each frame is a picture unlike the one before. Two of them in a row tell that the
-# program went once through its queue between frames with the window still there. Fails at once
-# when the window goes.
+# e2e_next_frame ID: waits until window ID shows a frame after the one it shows now (as
+# qv_next_frame); fails at once when the window goes.
 e2e_next_frame() {
-    local now=$E2E_WORK/frame-now.png next=$E2E_WORK/frame-next.png differ rc=1
-    local deadline=$((SECONDS + QV_LIMIT))
-    qv_window_shot "$1" "$now" 2>/dev/null || return 1
-    while qv_window_shot "$1" "$next" 2>/dev/null; do
-        differ=$(compare -metric AE "$now" "$next" null: 2>&1) || true
-        if [ "${differ%%.*}" -gt 0 ] 2>/dev/null; then
-            rc=0
-            break
-        fi
-        [ $SECONDS -ge $deadline ] && break
-        sleep 0.05
-    done
-    rm -f "$now" "$next"
-    return $rc
+    qv_next_frame "$1"
 }
 
 # e2e_geometry ID: prints "X Y W H" of the window's inside, in screen pixels.
