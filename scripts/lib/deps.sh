@@ -39,6 +39,8 @@ QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libw
 # finds a message box's process.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
     "${QV_WAYLAND_PACKAGES[@]}")
+# scripts/load-test keeps every core busy beside the end-to-end suites.
+QV_LOAD_PACKAGES=(stress-ng)
 # The web page: emscripten and what building the wasm libraries from Debian's source packages
 # needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces),
 # and the browser its test runs in.
