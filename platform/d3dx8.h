@@ -1,13 +1,14 @@
-// D3DX-style helpers for Quorvane (platform/d3dx/): a font (FreeType glyphs for the face
-// fontconfig gives) and a texture loader (JPEG files through libjpeg-turbo), plus the GDI font
+// D3DX-style helpers for Quorvane (platform/d3dx/): a font (FreeType glyphs for the face the
+// host's font matcher gives, platform/font_match/: fontconfig on the desktop, the preloaded faces
+// in a page) and a texture loader (JPEG files through libjpeg-turbo), plus the GDI font
 // description they start from. They draw and make textures through the device's side channel,
 // platform/d3d8/gl_d3dx.h.
 //
 // Supports: CreateFontA descriptions (height as cell height when positive, character height when
-// negative; weight; italic; face name resolved by fontconfig, falling back to its best match);
-// ID3DXFont Begin/DrawTextA/End with format 0 (left, top, single line, clipped to the rectangle)
-// and DT_NOCLIP; D3DXCreateTextureFromFileExA for JPEG files (baseline, progressive, greyscale,
-// CMYK) into R8G8B8/X8R8G8B8 textures with a full box-filtered mip chain.
+// negative; weight; italic; face name resolved by the font matcher, falling back to its best
+// match); ID3DXFont Begin/DrawTextA/End with format 0 (left, top, single line, clipped to the
+// rectangle) and DT_NOCLIP; D3DXCreateTextureFromFileExA for JPEG files (baseline, progressive,
+// greyscale, CMYK) into R8G8B8/X8R8G8B8 textures with a full box-filtered mip chain.
 //
 // Does NOT support: other image formats, rescaling to a width or height other than the file's,
 // colour keys other than none/opaque black, palettes,

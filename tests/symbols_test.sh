@@ -1,29 +1,138 @@
 #!/usr/bin/env bash
-# The libraries' own calls, as the linker sees them: only the host's objects leave SDL and Xlib
-# symbols undefined, only the device's OpenGL (epoxy), only D3DX's FreeType, fontconfig and
-# libjpeg. Each argument is PART=ARCHIVE, PART one of host, d3d8, d3dx or any other name. NM names
-# the nm to read them with (emnm for the web build's wasm archives).
-#   tests/symbols_test.sh win32=libquorvane_win32.a d3d8=libquorvane_d3d8.a ...
+# The built libraries held to platform/layers.txt, as the linker sees them. BUILT, which the
+# build writes, names each row built and its files (archives or objects). Fails, naming the
+# layers, when a row's files
+#   - call a system library's function (nm -u) that the row does not link;
+#   - hold the name of such a function as a string: what code hands to dlsym (or SDL's loader)
+#     to bind it at run time, as the desktop host reaches Xlib;
+#   - call a function that another row defines, where the row does not use that row's layer (a row
+#     of its own layer counts where every build of the row has it: the host's rows may call what
+#     both hosts share, not the other way round).
+# NM names the nm to read them with (emnm for the web build's wasm archives).
+#   tests/symbols_test.sh TABLE BUILT
 set -u
 export LC_ALL=C
-declare -A family=([host]=' (SDL_|X[A-Z])' [d3d8]=' (epoxy_|gl[A-Z])' [d3dx]=' (FT_|Fc[A-Z]|jpeg_)')
+table=$1
+built=$2
+nm=${NM:-nm}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+demangle() { if command -v c++filt >/dev/null 2>&1; then c++filt; else cat; fi; }
+
+# Each built row's symbols: what its files leave undefined, what they define (strongly: code,
+# data, read-only data) and the strings they hold.
 failures=0
-for pair in "$@"; do
-    part=${pair%%=*}
-    archive=${pair#*=}
-    if ! undefined=$("${NM:-nm}" -u "$archive"); then
-        echo "${NM:-nm} cannot read $archive"
+: >"$work/defined"
+while IFS=$'\t' read -r -a row; do
+    folder=${row[0]}
+    files=("${row[@]:1}")
+    key=${folder//\//_}
+    if ! "$nm" -u "${files[@]}" >"$work/$key.u" 2>"$work/$key.err" ||
+        ! "$nm" --defined-only "${files[@]}" >"$work/$key.d" 2>>"$work/$key.err"; then
+        echo "$nm cannot read the files of $folder: $(head -3 "$work/$key.err")"
         failures=$((failures + 1))
         continue
     fi
-    for owner in "${!family[@]}"; do
-        [ "$owner" = "$part" ] && continue
-        found=$(grep -E "${family[$owner]}" <<<"$undefined" | sort -u | awk '{print $2}' | head -5)
-        if [ -n "$found" ]; then
-            echo "$part ($archive) calls what only $owner may:" $found
-            failures=$((failures + 1))
-        fi
-    done
-done
-[ "$failures" -eq 0 ] && echo "each library calls only its own part's libraries"
+    awk 'NF >= 2 && $(NF - 1) == "U" { print $NF }' "$work/$key.u" | sort -u >"$work/$key.undefined"
+    awk -v folder="$folder" 'NF == 3 && $2 ~ /^[TDRBGS]$/ { print $3 "\t" folder }' "$work/$key.d" \
+        >>"$work/defined"
+    strings -a "${files[@]}" | sort -u >"$work/$key.strings"
+    echo "$folder" >>"$work/rows"
+done <"$built"
+[ -f "$work/rows" ] || {
+    echo "$built names no row"
+    exit 1
+}
+
+report=$(awk -F'\t' -v table="$table" -v work="$work" '
+function alternatives(list) { gsub(/,/, "|", list); return list }
+function readtable(   text, f, n, i, k, parts, section) {
+    while ((getline text < table) > 0) {
+        if (text ~ /^[ \t]*(#|$)/) continue
+        if (text ~ /^(folders|libraries):$/) { section = text; continue }
+        n = split(text, f, /[ \t]+/)
+        if (section == "folders:" && n == 6) {
+            layer[f[2]] = f[1]
+            build[f[2]] = f[3]
+            name[f[2]] = f[2] ~ /,/ ? "the system" : f[2]
+            if (f[5] != "-") { k = split(f[5], parts, ","); for (i = 1; i <= k; i++) uses[f[2], parts[i]] = 1 }
+            if (f[6] != "-") {
+                k = split(f[6], parts, ",")
+                for (i = 1; i <= k; i++) {
+                    links[f[2], parts[i]] = 1
+                    given[parts[i]] = given[parts[i]] (given[parts[i]] == "" ? "" : ", ") name[f[2]]
+                }
+            }
+        } else if (section == "libraries:" && n == 6) {
+            libs++
+            library[libs] = f[1]
+            calls[f[1]] = f[5] == "-" ? "" : "^(" alternatives(f[5]) ")"
+            names[f[1]] = f[6] == "-" ? "" : "^(" alternatives(f[6]) ")$"
+        }
+    }
+    close(table)
+}
+# A row of the same layer that every build of the row has: one for all builds, or for its host.
+function sharedrow(owner, folder) {
+    return layer[owner] == layer[folder] && (build[owner] == "all" || build[owner] == build[folder])
+}
+# A few of the names, for the message.
+function some(list, n,   parts, k, i, out) {
+    k = split(list, parts, " ")
+    for (i = 1; i <= k && i <= n; i++) out = out " " parts[i]
+    return out (k > n ? " ..." : "")
+}
+function holders(lib) {
+    return given[lib] == "" ? "no row" : given[lib] " alone"
+}
+BEGIN {
+    readtable()
+    while ((getline text < (work "/defined")) > 0) {
+        split(text, f, "\t")
+        definer[f[1]] = definer[f[1]] "\t" f[2]
+    }
+    while ((getline folder < (work "/rows")) > 0) {
+        if (!(folder in layer)) { printf "%s is built but is no row of %s\n", folder, table; continue }
+        key = folder; gsub(/\//, "_", key)
+        delete calledlib; delete boundlib; delete calledrow
+        while ((getline symbol < (work "/" key ".undefined")) > 0) {
+            # A call of a library the row links stays one where a row stands in for the function
+            # (dlclose in the sanitizer build).
+            linked = 0
+            for (l = 1; l <= libs; l++) {
+                lib = library[l]
+                if (calls[lib] == "" || symbol !~ calls[lib]) continue
+                if ((folder, lib) in links) linked = 1
+                else calledlib[lib] = calledlib[lib] " " symbol
+            }
+            if (linked || !(symbol in definer)) continue
+            n = split(substr(definer[symbol], 2), owners, "\t")
+            allowed = 0
+            for (i = 1; i <= n; i++)
+                if (owners[i] == folder || (folder, layer[owners[i]]) in uses || sharedrow(owners[i], folder))
+                    allowed = 1
+            if (!allowed) calledrow[owners[1]] = calledrow[owners[1]] " " symbol
+        }
+        while ((getline text < (work "/" key ".strings")) > 0)
+            for (l = 1; l <= libs; l++) {
+                lib = library[l]
+                if (!((folder, lib) in links) && names[lib] != "" && text ~ names[lib])
+                    boundlib[lib] = boundlib[lib] " " text
+            }
+        for (lib in calledlib)
+            printf "%s calls %s, which %s gives to %s:%s\n", name[folder], lib, table, holders(lib), some(calledlib[lib], 4)
+        for (lib in boundlib)
+            printf "%s binds %s by name, which %s gives to %s:%s\n", name[folder], lib, table, holders(lib), some(boundlib[lib], 4)
+        for (owner in calledrow)
+            if (layer[owner] == layer[folder])
+                printf "%s calls %s, a row of its own layer that not every build of it has:%s\n", name[folder], name[owner], some(calledrow[owner], 3)
+            else
+                printf "%s calls %s, which its uses in %s do not have:%s\n", name[folder], name[owner], table, some(calledrow[owner], 3)
+    }
+}')
+if [ -n "$report" ]; then
+    demangle <<<"$report"
+    failures=$((failures + 1))
+fi
+[ "$failures" -eq 0 ] && echo "each library calls only what its row in $table lets it"
 [ "$failures" -eq 0 ]

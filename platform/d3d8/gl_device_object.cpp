@@ -7,6 +7,7 @@
 #include "platform/d3d8/gl_d3dx.h"
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
+#include "platform/report/report.h"
 #include "platform/win32/win_host.h"
 
 #include <algorithm>
@@ -174,9 +175,9 @@ HRESULT GlDevice::Start()
         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0;
     // A display without swap control (Xvfb) never waits anyway: only a refused wait is news.
     if (!HostSetSwapInterval(interval))
-        WinReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
-                                           : "vertical sync cannot be switched off: ") +
-                      HostError());
+        ReportOnce(std::string(interval ? "vertical sync cannot be switched on: "
+                                        : "vertical sync cannot be switched off: ") +
+                   HostError());
 
     m_front.Start();
     int drawableWidth = 0, drawableHeight = 0;

@@ -4,6 +4,7 @@
 #include "gl_report.h"
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
+#include "platform/report/report.h"
 #include "platform/win32/win_host.h"
 
 #include <cstdio>
@@ -75,8 +76,8 @@ D3DDISPLAYMODE GlDesktopMode()
 IDirect3D8 *WINAPI Direct3DCreate8(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION) {
-        WinReportOnce("Direct3DCreate8: SDK version " + GlNumber(sdkVersion) + " is not " +
-                      GlNumber(D3D_SDK_VERSION));
+        ReportOnce("Direct3DCreate8: SDK version " + GlNumber(sdkVersion) + " is not " +
+                   GlNumber(D3D_SDK_VERSION));
         return nullptr;
     }
     if (HookFail("Direct3DCreate8"))

@@ -1,9 +1,9 @@
 #include "gl_report.h"
 
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 
 HRESULT GlRefuse(HRESULT result, const std::string &message)
 {
-    WinReportOnce(message);
+    ReportOnce(message);
     return result;
 }

@@ -1,4 +1,4 @@
-// Refusing a call: the message goes to the platform's one reporter (WinReportOnce, once per
+// Refusing a call: the message goes to the platform's one reporter (ReportOnce, once per
 // distinct text on standard error), the result back to the caller.
 #pragma once
 

@@ -1,5 +1,5 @@
 #include "gl_text.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 
 #include "gl_device.h"
 #include "gl_report.h"
@@ -39,7 +39,7 @@ void main()
 GlDevice *GlTextDevice(IDirect3DDevice8 *device, const char *call)
 {
     if (!GlIsDevice(device)) {
-        WinReportOnce(std::string(call) + ": not a live device");
+        ReportOnce(std::string(call) + ": not a live device");
         return nullptr;
     }
     GlDevice *owner = static_cast<GlDevice *>(device);
@@ -80,8 +80,8 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (width < 1 || height < 1 || width > largest || height > largest) {
-        WinReportOnce("GlCreateCoverageAtlas: impossible size " + std::to_string(width) + " x " +
-                      std::to_string(height));
+        ReportOnce("GlCreateCoverageAtlas: impossible size " + std::to_string(width) + " x " +
+                   std::to_string(height));
         return 0;
     }
     while (glGetError() != GL_NO_ERROR) {
@@ -99,7 +99,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &atlas.name);
-        WinReportOnce("GlCreateCoverageAtlas: no video memory for the atlas");
+        ReportOnce("GlCreateCoverageAtlas: no video memory for the atlas");
         return 0;
     }
     const unsigned handle = m_next++;
@@ -113,7 +113,7 @@ bool GlTextRenderer::UpdateAtlas(unsigned atlas, int x, int y, int width, int he
     auto it = m_atlases.find(atlas);
     if (it == m_atlases.end() || !coverage || x < 0 || y < 0 || width < 1 || height < 1 ||
         x + width > it->second.width || y + height > it->second.height) {
-        WinReportOnce("GlUpdateCoverageAtlas: no such atlas or rectangle outside it");
+        ReportOnce("GlUpdateCoverageAtlas: no such atlas or rectangle outside it");
         return false;
     }
     glBindTexture(GL_TEXTURE_2D, it->second.name);
@@ -126,7 +126,7 @@ void GlTextRenderer::DestroyAtlas(unsigned atlas)
 {
     auto it = m_atlases.find(atlas);
     if (it == m_atlases.end()) {
-        WinReportOnce("GlDestroyCoverageAtlas: no such atlas");
+        ReportOnce("GlDestroyCoverageAtlas: no such atlas");
         return;
     }
     glDeleteTextures(1, &it->second.name);
@@ -146,7 +146,7 @@ bool GlTextRenderer::Prepare()
         m_program = GlBuildProgram(kTextVertex, kTextFragment, &why);
     }
     if (!m_program) {
-        WinReportOnce("GlDrawText: " + why);
+        ReportOnce("GlDrawText: " + why);
         return false;
     }
     m_uColor = glGetUniformLocation(m_program, "u_color");

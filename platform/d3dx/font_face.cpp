@@ -1,7 +1,7 @@
 #include "font_face.h"
 
-#include "font_match.h"
 #include "platform/d3dx8.h"
+#include "platform/font_match/font_match.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -22,8 +22,8 @@ constexpr int kDefaultCellHeight = 16;
 
 std::unique_ptr<DxFontFace> DxFontFace::Open(const DxFontDescription &description, std::string *why)
 {
-    DxFaceMatch match;
-    if (!DxMatchFace(description, &match)) {
+    FontFileMatch match;
+    if (!FontMatchFile(description.faceName, description.weight, description.italic, &match)) {
         *why = "fontconfig offers no font file";
         return nullptr;
     }

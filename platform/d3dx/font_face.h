@@ -1,5 +1,6 @@
-// One face, found by fontconfig for a GDI description and opened with FreeType at the size the
-// description asks for: cell metrics, glyph images and kerning.
+// One face, found by the host's font matcher (platform/font_match/) for a GDI description and
+// opened with FreeType at the size the description asks for: cell metrics, glyph images and
+// kerning.
 #pragma once
 
 #include "font_description.h"

@@ -1,5 +1,5 @@
 #include "font_glyphs.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 
 #include "font_charset.h"
 
@@ -57,7 +57,7 @@ const DxGlyph &DxGlyphCache::Get(std::uint8_t code)
     glyph.made = true;
     glyph.index = m_face.GlyphIndex(DxAnsiToUnicode(code));
     if (!m_face.Render(glyph.index, &m_image)) {
-        WinReportOnce("D3DX font: FreeType could not render a glyph; it is left out");
+        ReportOnce("D3DX font: FreeType could not render a glyph; it is left out");
         return glyph;
     }
     glyph.left = m_image.left;
@@ -67,7 +67,7 @@ const DxGlyph &DxGlyphCache::Get(std::uint8_t code)
         return glyph;
     int x = 0, y = 0;
     if (!Place(m_image.width, m_image.height, &x, &y)) {
-        WinReportOnce("D3DX font: the glyph atlas is full; further glyphs are left out");
+        ReportOnce("D3DX font: the glyph atlas is full; further glyphs are left out");
         return glyph;
     }
     glyph.width = m_image.width;

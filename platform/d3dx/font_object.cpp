@@ -7,7 +7,7 @@
 #include "platform/d3d8/gl_d3dx.h"
 #include "platform/d3dx8.h"
 #include "platform/hooks/hooks.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,7 +73,7 @@ class DxFont final : public ID3DXFont {
     {
         HookCall("ID3DXFont::Begin", {});
         if (m_begun) {
-            WinReportOnce("ID3DXFont::Begin: called again before End");
+            ReportOnce("ID3DXFont::Begin: called again before End");
             return D3DERR_INVALIDCALL;
         }
         m_begun = true;
@@ -87,13 +87,13 @@ class DxFont final : public ID3DXFont {
                   rect ? double(rect->right) : 0.0, rect ? double(rect->bottom) : 0.0,
                   double(count), double(format), double(color)});
         if (!text || !rect || count < -1) {
-            WinReportOnce("ID3DXFont::DrawTextA: no text, no rectangle or a count below -1");
+            ReportOnce("ID3DXFont::DrawTextA: no text, no rectangle or a count below -1");
             return 0;
         }
         if (format & ~kSupportedFormats) {
-            WinReportOnce("ID3DXFont::DrawTextA: only the format 0 (left, top, clipped) and "
-                          "DT_NOCLIP are supported; centring, right or bottom alignment, word "
-                          "breaks and DT_CALCRECT are not");
+            ReportOnce("ID3DXFont::DrawTextA: only the format 0 (left, top, clipped) and "
+                       "DT_NOCLIP are supported; centring, right or bottom alignment, word "
+                       "breaks and DT_CALCRECT are not");
             return 0;
         }
         const std::size_t length = count == -1 ? std::strlen(text) : std::size_t(count);
@@ -115,7 +115,7 @@ class DxFont final : public ID3DXFont {
     {
         HookCall("ID3DXFont::End", {});
         if (!m_begun) {
-            WinReportOnce("ID3DXFont::End: called without Begin");
+            ReportOnce("ID3DXFont::End: called without Begin");
             return D3DERR_INVALIDCALL;
         }
         m_begun = false;
@@ -179,15 +179,15 @@ class DxFont final : public ID3DXFont {
 bool DxDescriptionSupported(const DxFontDescription &d)
 {
     if (d.escapement != 0 || d.orientation != 0) {
-        WinReportOnce("D3DXCreateFont: rotated text (escapement, orientation) is not supported");
+        ReportOnce("D3DXCreateFont: rotated text (escapement, orientation) is not supported");
         return false;
     }
     if (d.underline || d.strikeOut) {
-        WinReportOnce("D3DXCreateFont: underline and strike-out are not supported");
+        ReportOnce("D3DXCreateFont: underline and strike-out are not supported");
         return false;
     }
     if (d.charSet != ANSI_CHARSET && d.charSet != DEFAULT_CHARSET) {
-        WinReportOnce("D3DXCreateFont: only the ANSI character set is supported");
+        ReportOnce("D3DXCreateFont: only the ANSI character set is supported");
         return false;
     }
     return true;
@@ -201,8 +201,8 @@ HRESULT WINAPI D3DXCreateFont(IDirect3DDevice8 *device, HFONT font, ID3DXFont **
         return E_OUTOFMEMORY;
     DxFontDescription description;
     if (!result || !device || !GlIsDevice(device) || !DxFontDescriptionOf(font, &description)) {
-        WinReportOnce("D3DXCreateFont: needs a live device, a font from CreateFontA and a place "
-                      "for the result");
+        ReportOnce("D3DXCreateFont: needs a live device, a font from CreateFontA and a place "
+                   "for the result");
         return D3DERR_INVALIDCALL;
     }
     *result = nullptr;

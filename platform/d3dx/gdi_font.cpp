@@ -1,7 +1,7 @@
 // GDI font handles: a record of the description, opened only when a D3DX font is made from it.
 #include "font_description.h"
 #include "platform/d3dx8.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -28,7 +28,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName)
 {
     if (!faceName || std::strlen(faceName) > kMaxFaceName) {
-        WinReportOnce("CreateFontA: the face name is missing or longer than 31 characters");
+        ReportOnce("CreateFontA: the face name is missing or longer than 31 characters");
         return nullptr;
     }
     QvFont *font = new QvFont;
@@ -55,7 +55,7 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     auto it = DxLiveFonts().find(static_cast<QvFont *>(object));
     if (it == DxLiveFonts().end()) {
-        WinReportOnce("DeleteObject: not a live font handle (fonts are the only GDI objects)");
+        ReportOnce("DeleteObject: not a live font handle (fonts are the only GDI objects)");
         return FALSE;
     }
     delete *it;

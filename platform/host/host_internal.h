@@ -1,7 +1,11 @@
-// What the host's files share, and what tests reach of it: the SDL window behind a host window.
+// What the desktop host's files share, and what tests reach of it: the SDL window behind a host
+// window, X11 and GLX beside SDL, the desktop's display mode and the signals. The page's host has
+// a header of its own (platform/host_web/web_internal.h); what both share of SDL is
+// platform/host_sdl/host_sdl.h.
 #pragma once
 
 #include "platform/host/host.h"
+#include "platform/host_sdl/host_sdl.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -23,14 +27,6 @@ struct HostWindow {
 
 SDL_Window *HostSdlWindow(HostWindow *window);  // none for none
 HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
-
-// An SDL event in the window part's terms; false for one the window part does not hear of.
-struct HostEvent;
-bool HostTranslateEvent(const SDL_Event &e, HostEvent *event);
-
-// The virtual-key code for an SDL key (keycode first, the US-layout scancode where the layout's
-// keycode has none), or 0.
-int HostVirtualKey(int keycode, int scancode);
 
 // Gives the window's X11 WM_CLASS the window class's name (nothing elsewhere).
 void HostNameWindowClass(SDL_Window *window, const char *className);
@@ -55,24 +51,6 @@ void HostRestoreDesktopModeNow(); // async-signal-safe; once
 bool HostTakeQuitRequest(); // true once after SIGHUP, SIGINT or SIGTERM
 void HostMessageBoxBegins();
 void HostMessageBoxEnds(); // ends the program if a signal asked for it meanwhile
-
-// Held keys (host_keys.cpp). HostNoteKey: whether a key event goes on to the window part (a
-// repeat of a key that has counted as released does not). HostQueueReleases: key-ups for the
-// window's held keys, handed out before any further SDL event. HostForgetWindowEvents: a window
-// goes away; nothing queued may name it after that.
-struct HostEvent;
-bool HostNoteKey(int scancode, const HostEvent &event);
-void HostQueueReleases(HostWindow *window);
-void HostQueueEvent(const HostEvent &event);
-bool HostTakeQueued(HostEvent *event);
-void HostForgetWindowEvents(HostWindow *window);
-// On Wayland, keys still down as their window goes: SDL goes on repeating them, and after its
-// reset of the keyboard a repeat looks like a new press in the next window. Their key-downs are
-// dropped until a window of ours sees them released.
-void HostCutKeys();
-
-// Relative mouse motion is asked for from now on, or no more.
-void HostNoteRelativeMouse(bool relative);
 
 // Points function at name in a library the host opened with dlopen, or at nothing: the X11
 // libraries are reached through the copies SDL has loaded, so the program does not link them.

@@ -1,5 +1,4 @@
 // Events as they come: the desktop's loop never waits for them.
-#include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 
 bool HostNextEvent(HostEvent *event)
@@ -16,7 +15,7 @@ bool HostNextEvent(HostEvent *event)
         return true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (!HostTranslateEvent(e, event))
+        if (!HostTranslateEvent(e, HostWindowWithId, event))
             continue;
         if (event->kind == HostEventKind::FocusLost) {
             HostQueueReleases(event->window);

@@ -1,9 +1,6 @@
 // The desktop as the browser reports its screen, and full screen through the Fullscreen API.
 #include "web_internal.h"
 
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
-
 #include <emscripten.h>
 
 namespace {

@@ -5,9 +5,6 @@
 // it shows the canvas, runs its input handlers, and comes back.
 #include "web_internal.h"
 
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
-
 #include <emscripten.h>
 
 namespace {
@@ -106,7 +103,7 @@ bool HostNextEvent(HostEvent *event)
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (HostTranslateEvent(e, event)) {
+        if (HostTranslateEvent(e, HostWindowWithId, event)) {
             if (event->kind == HostEventKind::Motion)
                 WebTakeMovement(&event->dx, &event->dy);
             ++g_polledEvents;

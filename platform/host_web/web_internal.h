@@ -1,4 +1,4 @@
-// What the web host's files share. The host runs the system's own loop inside a browser page:
+// What the page's host's files share. The host runs the system's own loop inside a browser page:
 // the loop keeps its order and yields to the browser once a frame, at the start of the first
 // event poll after a frame (see web_events.cpp), through emscripten's Asyncify. The page
 // (web/index.html) gives the canvas and the Module callbacks named below.
@@ -11,6 +11,20 @@
 // screen saver off; the page owns its layout, as a Wayland compositor owns window placement, so
 // those calls change nothing.
 #pragma once
+
+#include "platform/host/host.h"
+#include "platform/host_sdl/host_sdl.h"
+
+#include <cstdint>
+
+// The canvas's window: the page has one.
+struct HostWindow {
+    SDL_Window *m_sdl;
+    std::uint32_t m_id;
+};
+
+SDL_Window *HostSdlWindow(HostWindow *window);  // none for none
+HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 
 // A frame went to the canvas: the next event poll yields to the browser.
 void WebNoteSwap();

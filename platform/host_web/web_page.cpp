@@ -1,9 +1,7 @@
 // Message boxes as the browser's dialogs, the cursor and pointer lock, and the program's files
-// offered as downloads (the clocks are host_clock.cpp's).
+// offered as downloads (the clocks are
+// platform/host_sdl/sdl_clock.cpp's).
 #include "web_internal.h"
-
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
 
 #include <emscripten.h>
 

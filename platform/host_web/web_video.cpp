@@ -1,9 +1,6 @@
 // SDL's video on the page's canvas, and the WebGL 2 (OpenGL ES 3.0) context.
 #include "web_internal.h"
 
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
-
 #include <string>
 
 namespace {

@@ -1,9 +1,6 @@
 // The one window of a page: the canvas, through SDL.
 #include "web_internal.h"
 
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
-
 #include <emscripten.h>
 
 namespace {

@@ -1,6 +1,6 @@
 // Window classes: registered per module instance, names compared without regard to case.
 #include "platform/hooks/hooks.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 #include "win_internal.h"
 
 #include <list>
@@ -49,11 +49,11 @@ ATOM RegisterClassExA(const WNDCLASSEXA *wc)
         IS_INTRESOURCE(wc->lpszClassName) || wc->lpszClassName[0] == '\0')
         return 0;
     if (wc->cbClsExtra != 0 || wc->cbWndExtra != 0) {
-        WinReportOnce("RegisterClassExA: extra class or window bytes are not supported");
+        ReportOnce("RegisterClassExA: extra class or window bytes are not supported");
         return 0;
     }
     if (wc->lpszMenuName) {
-        WinReportOnce("RegisterClassExA: menus are not supported");
+        ReportOnce("RegisterClassExA: menus are not supported");
         return 0;
     }
     if (FindIn(wc->lpszClassName, wc->hInstance) != Classes().end())

@@ -1,10 +1,8 @@
-// What the platform's other parts (the device, D3DX, the process entry) use of the window part
-// beyond win32.h.
+// What the platform's other parts (the device, the process entry) use of the window part beyond
+// win32.h.
 #pragma once
 
 #include "platform/win32.h"
-
-#include <string>
 
 struct HostWindow;
 
@@ -15,10 +13,6 @@ HostWindow *WinHostWindow(HWND window);
 // client size asked for where the desktop keeps its mode and shows the picture scaled.
 bool WinEnterFullScreen(HWND window, int width, int height, int refreshRate, bool *modeChanged);
 void WinLeaveFullScreen(HWND window);
-
-// Says once per distinct text, on standard error, why a call outside the contract failed: the one
-// reporter of every platform part, so that a per-frame call does not flood the terminal.
-void WinReportOnce(const std::string &text);
 
 // At process end: drops every window without sending anything, then ends the host.
 void WinShutdown();

@@ -1,7 +1,7 @@
 // Message boxes: always on standard error, so a terminal user sees why the program ended; a real
 // dialog where one can be shown; answered by a hook where one is installed.
 #include "platform/hooks/hooks.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 #include "win_internal.h"
 
 #include "platform/host/host.h"
@@ -91,7 +91,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     UINT kind = type & MB_TYPEMASK;
     if (kind != MB_OK && kind != MB_OKCANCEL && kind != MB_YESNO) {
-        WinReportOnce("MessageBoxA: only OK, OK/Cancel and Yes/No boxes are supported");
+        ReportOnce("MessageBoxA: only OK, OK/Cancel and Yes/No boxes are supported");
         return 0;
     }
     const char *title = caption ? caption : "";

@@ -1,6 +1,6 @@
 // Style, place, size and visibility of a window, with the messages these changes send.
 #include "platform/hooks/hooks.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 #include "win_frame.h"
 #include "win_internal.h"
 
@@ -57,7 +57,7 @@ LONG GetWindowLongA(HWND window, int index)
     if (!WinIsLive(window))
         return 0;
     if (index != GWL_STYLE) {
-        WinReportOnce("GetWindowLongA: only GWL_STYLE is supported");
+        ReportOnce("GetWindowLongA: only GWL_STYLE is supported");
         return 0;
     }
     return static_cast<LONG>(FullStyle(window));
@@ -68,7 +68,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     if (!WinIsLive(window))
         return 0;
     if (index != GWL_STYLE) {
-        WinReportOnce("SetWindowLongA: only GWL_STYLE is supported");
+        ReportOnce("SetWindowLongA: only GWL_STYLE is supported");
         return 0;
     }
     DWORD previous = FullStyle(window);
@@ -87,8 +87,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     if (!WinIsLive(window))
         return FALSE;
     if (flags & ~kSupportedPosFlags) {
-        WinReportOnce(
-            "SetWindowPos: only the size, move, z-order, show and hide flags are supported");
+        ReportOnce("SetWindowPos: only the size, move, z-order, show and hide flags are supported");
         return FALSE;
     }
     if (!(flags & SWP_NOZORDER)) {
@@ -98,7 +97,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
             if (!(flags & SWP_NOACTIVATE) && window->m_visible)
                 HostRaiseWindow(window->m_host);
         } else {
-            WinReportOnce("SetWindowPos: placing a window below another is not supported");
+            ReportOnce("SetWindowPos: placing a window below another is not supported");
             return FALSE;
         }
     }
@@ -169,7 +168,7 @@ BOOL ShowWindow(HWND window, int command)
         WinNoteSize(window, WinDelivery::Send, false);
         break;
     default:
-        WinReportOnce("ShowWindow: unsupported show command " + std::to_string(command));
+        ReportOnce("ShowWindow: unsupported show command " + std::to_string(command));
         return FALSE;
     }
     return wasVisible;
@@ -201,7 +200,7 @@ BOOL AdjustWindowRect(RECT *rect, DWORD style, BOOL menu)
     if (!rect)
         return FALSE;
     if (menu) {
-        WinReportOnce("AdjustWindowRect: menus are not supported");
+        ReportOnce("AdjustWindowRect: menus are not supported");
         return FALSE;
     }
     WinFrame frame = WinFrameFor(style);

@@ -1,7 +1,7 @@
 // The thread's message queue: posted messages in order, refilled from the host's events and the
 // test script only when empty, and WM_QUIT once nothing posted is left.
 #include "platform/hooks/hooks.h"
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 #include "win_internal.h"
 
 #include "platform/host/host.h"
@@ -62,7 +62,7 @@ BOOL PeekMessageA(MSG *msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (!msg)
         return FALSE;
     if (window || filterMin || filterMax || (removeMsg & ~UINT(PM_REMOVE))) {
-        WinReportOnce("PeekMessageA: message filters and options are not supported");
+        ReportOnce("PeekMessageA: message filters and options are not supported");
         return FALSE;
     }
     WinScreenSaverTick();

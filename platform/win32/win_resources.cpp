@@ -1,5 +1,5 @@
 // The module's resources (only icon 101, the program's planet) and the stock icons and cursor.
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 #include "win_internal.h"
 
 #include "platform/host/host.h"
@@ -24,7 +24,7 @@ QvIcon &ProgramIcon()
 HICON LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     if (!IS_INTRESOURCE(name)) {
-        WinReportOnce("LoadIconA: icons are known by number only");
+        ReportOnce("LoadIconA: icons are known by number only");
         return nullptr;
     }
     std::uintptr_t id = reinterpret_cast<std::uintptr_t>(name);
@@ -41,7 +41,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     if (instance)
         return nullptr; // the module holds no cursors
     if (name != MAKEINTRESOURCEA(kArrow)) {
-        WinReportOnce("LoadCursorA: only the arrow cursor is supported");
+        ReportOnce("LoadCursorA: only the arrow cursor is supported");
         return nullptr;
     }
     static QvCursor arrow{int(kArrow)};

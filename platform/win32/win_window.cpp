@@ -1,6 +1,7 @@
 // Top-level windows: each is a hidden host window until shown; the handle is our own record.
 #include "platform/hooks/hooks.h"
 #include "platform/host/host.h"
+#include "platform/report/report.h"
 #include "platform/win32/win_host.h"
 #include "win_frame.h"
 #include "win_internal.h"
@@ -73,15 +74,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (HookFail("CreateWindowExA"))
         return nullptr;
     if (parent || menu || exStyle != 0) {
-        WinReportOnce(
-            "CreateWindowExA: child windows, menus and extended styles are not supported");
+        ReportOnce("CreateWindowExA: child windows, menus and extended styles are not supported");
         return nullptr;
     }
     WinClass *windowClass = WinFindClass(className, instance);
     if (!windowClass)
         return nullptr;
     if (!HostVideoAvailable()) {
-        WinReportOnce(std::string("CreateWindowExA: ") + HostVideoProblem());
+        ReportOnce(std::string("CreateWindowExA: ") + HostVideoProblem());
         return nullptr;
     }
 

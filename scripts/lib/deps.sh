@@ -36,9 +36,9 @@ QV_DIALOG_PACKAGES=(zenity)
 QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libwayland-bin
     libxkbcommon-dev)
 # The display-mode tests run Xorg with the dummy driver and read the modes with xrandr; pgrep
-# finds a message box's process.
+# finds a message box's process; the format test runs clang-format.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
-    "${QV_WAYLAND_PACKAGES[@]}")
+    clang-format "${QV_WAYLAND_PACKAGES[@]}")
 # scripts/load-test keeps every core busy beside the end-to-end suites.
 QV_LOAD_PACKAGES=(stress-ng)
 # The web page: emscripten and what building the wasm libraries from Debian's source packages

@@ -294,6 +294,8 @@ describe('Quorvane page', () => {
   });
 
   it('asks the start-up question with confirm() and takes the size from the address', async () => {
+    // A value longer than eight letters or digits, and a key the settings file has no line for,
+    // are left out.
     const second = await browser.newPage();
     const asked = [];
     watch(second, problems);
@@ -301,7 +303,7 @@ describe('Quorvane page', () => {
       asked.push([dialog.type(), dialog.message()]);
       await dialog.dismiss();
     });
-    await second.goto(server.url + '?fullscreen=m&width=640&height=480');
+    await second.goto(server.url + '?fullscreen=m&width=640&height=480&height=123456789&depth=8');
     await second.waitForFunction(() => document.body.dataset.state !== 'loading', { timeout: 30000 });
     assert.equal(await second.evaluate(() => document.body.dataset.state), 'running');
     assert.equal(asked.length, 1);

@@ -1,4 +1,5 @@
-#include "font_match.h"
+// The desktop's face matching: fontconfig's best match for the family, weight and slant.
+#include "platform/font_match/font_match.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -9,18 +10,17 @@ constexpr int kRegularWeight = 400;
 
 } // namespace
 
-bool DxMatchFace(const DxFontDescription &description, DxFaceMatch *match)
+bool FontMatchFile(const std::string &family, int weight, bool italic, FontFileMatch *match)
 {
     if (!FcInit())
         return false;
     FcPattern *pattern = FcPatternCreate();
     if (!pattern)
         return false;
-    int weight = description.weight > 0 ? description.weight : kRegularWeight;
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8 *>(description.faceName.c_str()));
-    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, description.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcPatternAddDouble(pattern, FC_WEIGHT,
+                       FcWeightFromOpenTypeDouble(weight > 0 ? weight : kRegularWeight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);

@@ -1,9 +1,7 @@
 // SDL keys to virtual-key codes. Letters follow the layout's letter; keys whose layout gives no
 // code of ours (a Cyrillic letter, a national punctuation key) fall back to their US position.
-#include "platform/host/host_internal.h"
+#include "platform/host_sdl/host_sdl.h"
 #include "platform/win32.h"
-
-#include <SDL.h>
 
 namespace {
 

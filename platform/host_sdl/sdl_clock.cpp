@@ -1,7 +1,5 @@
-// The clocks, on SDL: the desktop's host and the web page's alike.
-#include "platform/host/host.h"
-
-#include <SDL.h>
+// The clocks, on SDL: the desktop's host and the page's alike.
+#include "platform/host_sdl/host_sdl.h"
 
 std::uint64_t HostMilliseconds()
 {

@@ -1,9 +1,9 @@
-#include "platform/win32/win_host.h"
+#include "platform/report/report.h"
 
 #include <cstdio>
 #include <set>
 
-void WinReportOnce(const std::string &text)
+void ReportOnce(const std::string &text)
 {
     static std::set<std::string> said;
     if (said.insert(text).second)

@@ -1,13 +1,12 @@
-// SDL's events in the window part's terms; shared with the web host, which polls them its own way.
-#include "platform/host/host.h"
-#include "platform/host/host_internal.h"
+// SDL's events in the window part's terms, for both hosts; each polls them its own way.
+#include "platform/host_sdl/host_sdl.h"
 
 namespace {
 
-void Address(HostEvent *event, Uint32 windowId)
+void Address(HostEvent *event, HostWindowLookup windowWithId, Uint32 windowId)
 {
     event->windowless = windowId == 0;
-    event->window = windowId ? HostWindowWithId(windowId) : nullptr;
+    event->window = windowId ? windowWithId(windowId) : nullptr;
 }
 
 // Relative motion counts from the moment the host switched it on: a motion made before then (a
@@ -38,7 +37,7 @@ void Modifiers(HostEvent *event)
     event->control = (mod & KMOD_CTRL) != 0;
 }
 
-bool WindowEvent(const SDL_WindowEvent &e, HostEvent *event)
+bool WindowEvent(const SDL_WindowEvent &e, HostWindowLookup windowWithId, HostEvent *event)
 {
     switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -63,20 +62,20 @@ bool WindowEvent(const SDL_WindowEvent &e, HostEvent *event)
     default:
         return false;
     }
-    Address(event, e.windowID);
+    Address(event, windowWithId, e.windowID);
     return event->window != nullptr;
 }
 
 } // namespace
 
-bool HostTranslateEvent(const SDL_Event &e, HostEvent *event)
+bool HostTranslateEvent(const SDL_Event &e, HostWindowLookup windowWithId, HostEvent *event)
 {
     *event = HostEvent{};
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         event->kind = HostEventKind::Key;
-        Address(event, e.key.windowID);
+        Address(event, windowWithId, e.key.windowID);
         event->virtualKey = HostVirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
         event->down = e.type == SDL_KEYDOWN;
         event->repeat = e.key.repeat != 0;
@@ -98,7 +97,7 @@ bool HostTranslateEvent(const SDL_Event &e, HostEvent *event)
             return false;
         }
         event->kind = HostEventKind::Button;
-        Address(event, e.button.windowID);
+        Address(event, windowWithId, e.button.windowID);
         event->down = e.type == SDL_MOUSEBUTTONDOWN;
         event->x = e.button.x;
         event->y = e.button.y;
@@ -106,7 +105,7 @@ bool HostTranslateEvent(const SDL_Event &e, HostEvent *event)
         return true;
     case SDL_MOUSEMOTION:
         event->kind = HostEventKind::Motion;
-        Address(event, e.motion.windowID);
+        Address(event, windowWithId, e.motion.windowID);
         event->x = e.motion.x;
         event->y = e.motion.y;
         if (Moved(e.motion)) {
@@ -116,7 +115,7 @@ bool HostTranslateEvent(const SDL_Event &e, HostEvent *event)
         Modifiers(event);
         return true;
     case SDL_WINDOWEVENT:
-        return WindowEvent(e.window, event);
+        return WindowEvent(e.window, windowWithId, event);
     case SDL_QUIT:
         event->kind = HostEventKind::Quit;
         event->windowless = true;

@@ -1,9 +1,9 @@
-// The web build's face matching, without fontconfig: the page preloads Liberation Sans, which
+// The page's face matching, without fontconfig: the page preloads Liberation Sans, which
 // has Arial's metrics (what fontconfig picks for "Arial" on the desktop), in the style the program
 // uses (bold; each face is 400 kB of the page). Every family is answered by that face: in the style
 // asked for where it is preloaded, otherwise the nearest that is, as fontconfig answers with its
 // best match; never with synthetic styling.
-#include "font_match.h"
+#include "platform/font_match/font_match.h"
 
 #include <cstdio>
 
@@ -24,10 +24,9 @@ bool Preloaded(const std::string &path)
 
 } // namespace
 
-bool DxMatchFace(const DxFontDescription &description, DxFaceMatch *match)
+bool FontMatchFile(const std::string &, int weight, bool italic, FontFileMatch *match)
 {
-    const bool bold = description.weight >= kBoldFrom;
-    const bool italic = description.italic;
+    const bool bold = weight >= kBoldFrom;
     // The style asked for, then the one that differs in slant, then in weight, then in both.
     const char *const styles[2][2] = {{"Regular", "Italic"}, {"Bold", "BoldItalic"}};
     const char *const order[4] = {styles[bold][italic], styles[bold][!italic],
@@ -35,7 +34,7 @@ bool DxMatchFace(const DxFontDescription &description, DxFaceMatch *match)
     for (const char *style : order) {
         const std::string path = std::string(kFontFolder) + style + ".ttf";
         if (Preloaded(path)) {
-            *match = DxFaceMatch();
+            *match = FontFileMatch();
             match->path = path;
             return true;
         }

@@ -1,5 +1,5 @@
-// The process entry: hands control to the system's WinMain as the Windows loader would, with
-// the benchmark hook where the environment asks for it.
+// The desktop's process entry: hands control to the system's WinMain as the Windows loader
+// would, with the host's signal handlers and the benchmark hook where the environment asks for it.
 #include "platform/bench/bench_frames.h"
 #include "platform/host/host.h"
 #include "platform/win32/win_host.h"
