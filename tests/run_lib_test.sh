@@ -2,8 +2,8 @@
 # scripts/lib/run.sh with a stand-in for the program that does what a test needs of it: reads its
 # settings in the scratch folder, and ends with the status they give once the test opens its
 # gate (a FIFO), or ignores SIGTERM. qv_reap takes the status of a program that ended after the
-# call began, and refuses inside $(...), where bash's wait would answer -1; qv_stop ends a program
-# that ignores SIGTERM with SIGKILL.
+# call began, and refuses inside $(...), where bash's wait would answer -1; qv_start --as-is keeps
+# the settings file; qv_stop ends a program that ignores SIGTERM with SIGKILL.
 #   tests/run_lib_test.sh ROOT
 set -euo pipefail
 QV_ROOT=$1
@@ -44,6 +44,12 @@ done <<'CASES'
 0|2
 3|2
 CASES
+
+# --as-is: the settings as the caller left them.
+printf 'status=5\nignore=\n' >"$QV_WORK/data/init.txt"
+qv_start --as-is
+echo >&"$gate"
+qv_reap && [ "$QV_RC" = 5 ] || fail "qv_start --as-is: the program ended with ${QV_RC:-nothing}, not 5"
 
 rm -f "$QV_WORK/started"
 qv_start "status=0" "ignore=TERM"

@@ -76,13 +76,11 @@ ref_run() {
 # told) with its settings there and the trace on, and waits for its first frame; sets TRACE_T0.
 # Fails when no window shows a frame.
 prog_start_traced() {
-    local settings
     TRACE_T0=$EPOCHREALTIME
     QV_WORK=${2:-$WORK}
     QV_LOG=$1
     QV_AS=(env DISPLAY="$XVFB_DISPLAY" QUORVANE_BENCH_TRACE=1 QUORVANE_BENCH_T0="$TRACE_T0")
-    mapfile -t settings <"$QV_WORK/data/init.txt"
-    qv_start "${settings[@]}" >/dev/null
+    qv_start --as-is >/dev/null
     x qv_window >/dev/null
 }
 # prog_end: Escape held until the program has ended, or SIGTERM (SDL turns it into a close) and

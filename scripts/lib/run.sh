@@ -29,8 +29,9 @@ qv_settings() {
 }
 
 # qv_start [LINE...]: writes the settings (as qv_settings) and starts the program in QV_WORK.
+# qv_start --as-is: leaves data/init.txt as it is (a setting's own folder, a FIFO a test made).
 qv_start() {
-    qv_settings "$@"
+    [ "${1:-}" = --as-is ] || qv_settings "$@"
     (cd "$QV_WORK" && exec "${QV_AS[@]}" "$QV_EXE") 2>"${QV_LOG:-$QV_WORK/stderr}" &
     QV_PID=$!
     QV_PARENT=$BASHPID

@@ -57,6 +57,7 @@ e2e_limit() {
 
 # e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program,
 # through the command prefix E2E_AS if one is set (such as setpriv to another user).
+# e2e_start --as-is: leaves data/init.txt as the test made it.
 e2e_start() {
     qv_start "$@"
 }
