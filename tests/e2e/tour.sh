@@ -36,9 +36,10 @@ crop() {
     convert "$aux/$1.png" -crop "$2x$3+$((x + $4 - $2 / 2))+$((y + $5 - $3 / 2))" +repage "${@:6}"
 }
 # until_shot SECONDS NAME CHECK [ARGS...]: takes shot NAME until CHECK NAME ARGS... passes or the
-# time is up (a loaded machine draws slowly); prints what CHECK printed last.
+# time is up (a loaded machine draws slowly; never less than QV_LIMIT); prints what CHECK printed
+# last.
 until_shot() {
-    local deadline=$((SECONDS + $1)) name=$2 out
+    local deadline=$((SECONDS + $(e2e_limit "$1"))) name=$2 out
     shift 2
     local check=$1
     shift
