@@ -69,8 +69,14 @@ wl_centred "$back" 400 300 || e2e_fail "R did not put the camera back: the disc 
 # which stands at (20, 30) where the program asked its window to be.
 # Two files, so that the first is complete: each frame closes its file before the next begins.
 two_screenshots() { [ "$(find "$E2E_WORK" -maxdepth 1 -name 'screen*.bmp' | wc -l)" -gt 1 ]; }
-# Every frame F12 saves has seen L and T, pressed before it.
+# F12 saves what the window shows when it is seen, a frame drawn before: it goes down once the
+# window shows the white disc.
+white_centre() {
+    shot w
+    [ "$(pixel w 400 300)" = "255 255 255" ]
+}
 wl_input "down l" "down t"
+e2e_until 0 white_centre || e2e_fail "L and T held: the centre is not the white disc"
 e2e_hold_until F12 two_screenshots
 wl_input "up t" "up l"
 first=$E2E_WORK/screen000.bmp
