@@ -95,14 +95,20 @@ qv_find_window() {
     fi
 }
 
-# qv_window_shot ID FILE: a picture of window ID's inside ("-": PNG on standard output).
+# qv_window_shot ID FILE: a picture of window ID's inside ("-": PNG on standard output); fails
+# when the window is not shown. On X11 it is cut from a picture of the screen: "import -window ID"
+# waits for ever on a window that goes while it reads it (F4 held makes and ends them fast).
 qv_window_shot() {
     if [ -n "${SWAYSOCK:-}" ]; then
         local x y w h
         read -r x y w h <<<"$(qv_wl_rect "$1")"
         [ -n "$h" ] && grim -g "$x,$y ${w}x$h" "$2"
     else
-        import -window "$1" "${2/#-/png:-}"
+        local area
+        area=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF}
+            /Absolute upper-left Y/ {y = $NF} /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
+            /Map State: IsViewable/ {shown = 1} END {if (shown) printf "%dx%d+%d+%d", w, h, x, y}')
+        [ -n "$area" ] && import -window root -crop "$area" +repage "${2/#-/png:-}"
     fi
 }
 
