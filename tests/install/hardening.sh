@@ -9,7 +9,7 @@ QV_ROOT=$2
 QV_BUILD=$3
 . "$QV_ROOT/tests/install/lib.sh"
 if ! command -v hardening-check >/dev/null; then
-    echo "SKIP: hardening-check is not installed (scripts/deps.sh installs devscripts, which has it)"
+    echo "SKIP: hardening-check is not installed (scripts/lib/deps.sh installs devscripts, which has it)"
     exit 77
 fi
 install_release_only "the hardening"

@@ -35,12 +35,9 @@ install_run() {
     local window
     window=$(e2e_window) || e2e_fail "$name: the window did not appear"
     local shot=$home/.local/share/quorvane/screen000.bmp
-    e2e_press F12 0.5
-    e2e_until 10 test -s "$shot" || e2e_fail "$name: F12 wrote no $shot"
-    e2e_press Escape
-    local rc
-    rc=$(e2e_wait_exit)
-    [ "$rc" = 0 ] || e2e_fail "$name: Escape ended with $rc"
+    qv_hold_until F12 test -s "$shot" || e2e_fail "$name: F12 wrote no $shot"
+    qv_quit || e2e_fail "$name: Escape did not end it"
+    [ "$E2E_RC" = 0 ] || e2e_fail "$name: Escape ended with $E2E_RC"
     [ "$(head -c 2 "$shot")" = BM ] || e2e_fail "$name: $shot is not a BMP file"
     local size screen=${E2E_SCREEN:-1024x768x24}
     size=$(identify -format '%wx%h' "$shot")
