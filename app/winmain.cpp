@@ -46,7 +46,8 @@ bool SwitchDisplay()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     g_hInstance = instance;
-    if (LoadSettings())
+    const bool askAboutFullScreen = LoadSettings();
+    if (askAboutFullScreen)
         AskForFullScreen();
     if (!CreateDisplayFromSettings())
         return 0;

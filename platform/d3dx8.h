@@ -2,7 +2,7 @@
 // host's font matcher gives, platform/font_match/: fontconfig on the desktop, the preloaded faces
 // in a page) and a texture loader (JPEG files through libjpeg-turbo), plus the GDI font
 // description they start from. They draw and make textures through the device's side channel,
-// platform/d3d8/gl_d3dx.h.
+// platform/d3d8/d3d8_export.h.
 //
 // Supports: CreateFontA descriptions (height as cell height when positive, character height when
 // negative; weight; italic; face name resolved by the font matcher, falling back to its best

@@ -1,7 +1,7 @@
 // The test seam: lets a test run the whole program in-process and headless, through the real
 // window procedure, device and frame. Inert until SeamEnable(), which installs it as the
-// platform's hooks (platform/hooks/hooks.h); the shipped program never calls it, and only the
-// tests and platform/seam/ include this header.
+// platform's hooks (platform/hooks/hooks_export.h); the shipped program never calls it, and only
+// the tests and platform/seam/ include this header.
 //
 // Supports: scripted messages delivered when a number of frames have been presented; a hook after
 // every Present; relative pointer motion; a virtual performance counter and millisecond clock
@@ -11,7 +11,7 @@
 // Does NOT support: real time, several programs in one process at once.
 #pragma once
 
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 #include "platform/win32.h"
 
 #include <cstdint>
@@ -30,6 +30,11 @@ struct SeamMessageBox {
 struct SeamCall {
     std::string name;
     std::vector<double> args;
+    // The last Release of an object of that kind.
+    bool Releases(HookObject kind) const
+    {
+        return name == "Release" && !args.empty() && args[0] == static_cast<double>(kind);
+    }
 };
 
 // A frame read back from the device, top row first, 4 bytes a pixel in the order R, G, B, A.
@@ -54,13 +59,10 @@ void SeamAdvanceClock(double seconds);
 void SeamSetSecondsPerFrame(double seconds); // the clock moves by this at every Present
 void SeamSetMilliseconds(std::uint32_t milliseconds);
 
-// Faults: the n-th call (1-based) of the point fails; points are named after the operation
-// ("Direct3DCreate8", "RegisterClassExA", "CreateWindowExA", "GetAdapterDisplayMode",
-// "CreateDevice.hardware", "CreateDevice.software", "CreateVertexBuffer", "Lock",
-// "D3DXCreateFont", "D3DXCreateTextureFromFileExA", "DestroyWindow", "UnregisterClassA",
-// "GetDisplayMode", "CreateImageSurface", "GetFrontBuffer", "LockRect", "SetWindowPos").
-void SeamFailCall(const char *point, int nth = 1);
-int SeamCallCount(const char *point);
+// Faults: the n-th call (1-based) of the point fails (the points: HookFault in
+// platform/hooks/hooks_export.h); the count is of the point's calls since SeamEnable.
+void SeamFailCall(HookFault point, int nth = 1);
+int SeamCallCount(HookFault point);
 
 // Message boxes: answered from this list in order, then IDOK (IDYES for a yes/no box).
 void SeamAnswerMessageBoxes(std::vector<int> answers);

@@ -1,5 +1,5 @@
 // Windows-style user interface services for Quorvane (platform/win32/), on the host
-// (platform/host/host.h, which alone speaks SDL2).
+// (platform/host/host_export.h, which alone speaks SDL2).
 //
 // Supports: one thread; window classes and top-level windows; a per-thread message queue with
 // posted messages and sent (synchronous) messages; message boxes with OK, OK/Cancel, Yes/No;
@@ -46,17 +46,17 @@ using LONGLONG = std::int64_t;
 
 // Handles are opaque pointers to the platform's own records.
 struct QvInstance;
-struct QvWindow;
-struct QvIcon;
-struct QvCursor;
+struct WinWindow;
+struct WinIcon;
+struct WinCursor;
 struct QvBrush;
 struct QvMenu;
 struct QvFont;
 using HINSTANCE = QvInstance *;
 using HMODULE = QvInstance *;
-using HWND = QvWindow *;
-using HICON = QvIcon *;
-using HCURSOR = QvCursor *;
+using HWND = WinWindow *;
+using HICON = WinIcon *;
+using HCURSOR = WinCursor *;
 using HBRUSH = QvBrush *;
 using HMENU = QvMenu *;
 using HFONT = QvFont *;

@@ -1,5 +1,5 @@
 // QUORVANE_BENCH_FRAMES=N ends the program by itself, through the normal close, after N frames.
-#include "platform/bench/bench_frames.h"
+#include "platform/bench/bench_export.h"
 #include "platform/testing.h"
 #include "test_support.h"
 

@@ -159,10 +159,10 @@ TEST_F(DeviceTest, WindowedSizeZeroTakesTheClientArea)
 
 TEST_F(DeviceTest, VertexProcessingFaultsFailTheirOwnKindOnly)
 {
-    SeamFailCall("CreateDevice.hardware");
+    SeamFailCall(HookFault::kCreateDeviceHardware);
     EXPECT_LT(Create(Windowed(), D3DCREATE_HARDWARE_VERTEXPROCESSING), 0);
     EXPECT_EQ(Create(Windowed(), D3DCREATE_SOFTWARE_VERTEXPROCESSING), D3D_OK);
-    SeamFailCall("CreateDevice.software", 2);
+    SeamFailCall(HookFault::kCreateDeviceSoftware, 2);
     EXPECT_LT(Create(Windowed(), D3DCREATE_SOFTWARE_VERTEXPROCESSING), 0);
     EXPECT_EQ(Create(Windowed(), D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
 }
@@ -171,7 +171,7 @@ TEST(Direct3DCreate8Test, RefusesOtherVersionsAndItsFault)
 {
     SeamEnable();
     EXPECT_EQ(Direct3DCreate8(219), nullptr);
-    SeamFailCall("Direct3DCreate8");
+    SeamFailCall(HookFault::kDirect3DCreate8);
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
     IDirect3D8 *d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
@@ -194,7 +194,8 @@ TEST(Direct3DCreate8Test, AdapterModeFollowsTheDesktop)
     EXPECT_EQ(mode.Width, 1280u);
     EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(d3d->GetAdapterDisplayMode(1, &mode), D3DERR_INVALIDCALL);
-    SeamFailCall("GetAdapterDisplayMode", SeamCallCount("GetAdapterDisplayMode") + 1);
+    SeamFailCall(HookFault::kGetAdapterDisplayMode,
+                 SeamCallCount(HookFault::kGetAdapterDisplayMode) + 1);
     EXPECT_LT(d3d->GetAdapterDisplayMode(0, &mode), 0);
     d3d->Release();
 }
@@ -213,7 +214,7 @@ TEST_F(DeviceTest, DisplayModeIsTheDesktopInAWindowAndTheAskedModeInFullScreen)
     EXPECT_EQ(mode.Width, 640u);
     EXPECT_EQ(mode.Height, 480u);
     EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
-    SeamFailCall("GetDisplayMode", SeamCallCount("GetDisplayMode") + 1);
+    SeamFailCall(HookFault::kGetDisplayMode, SeamCallCount(HookFault::kGetDisplayMode) + 1);
     EXPECT_LT(m_device->GetDisplayMode(&mode), 0);
 }
 
@@ -244,12 +245,14 @@ TEST_F(DeviceTest, ReferencesKeepObjectsAliveUntilTheLastRelease)
     EXPECT_EQ(m_device->Release(), 0u);
     m_device = nullptr;
 
-    std::vector<double> kinds;
+    std::vector<HookObject> kinds;
     for (const SeamCall &call : SeamDeviceLog()) {
         if (call.name == "Release")
-            kinds.push_back(call.args.at(0));
+            kinds.push_back(static_cast<HookObject>(call.args.at(0)));
     }
-    EXPECT_EQ(kinds, (std::vector<double>{3, 4, 5, 1, 2}));
+    EXPECT_EQ(kinds, (std::vector<HookObject>{HookObject::kVertexBuffer, HookObject::kTexture,
+                                              HookObject::kSurface, HookObject::kDevice,
+                                              HookObject::kDirect3D}));
 }
 
 TEST_F(DeviceTest, AResourceOutlivingItsDeviceRefusesWork)
@@ -409,11 +412,11 @@ TEST_F(DeviceTest, ResourceFaultsFailTheirCalls)
 {
     ASSERT_EQ(Create(Windowed()), D3D_OK);
     IDirect3DVertexBuffer8 *buffer = nullptr;
-    SeamFailCall("CreateVertexBuffer");
+    SeamFailCall(HookFault::kCreateVertexBuffer);
     EXPECT_LT(m_device->CreateVertexBuffer(96, 0, 0x112, D3DPOOL_DEFAULT, &buffer), 0);
     EXPECT_EQ(buffer, nullptr);
     ASSERT_EQ(m_device->CreateVertexBuffer(96, 0, 0x112, D3DPOOL_DEFAULT, &buffer), D3D_OK);
-    SeamFailCall("Lock");
+    SeamFailCall(HookFault::kLock);
     BYTE *data = nullptr;
     EXPECT_LT(buffer->Lock(0, 0, &data, 0), 0);
     EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
@@ -421,13 +424,13 @@ TEST_F(DeviceTest, ResourceFaultsFailTheirCalls)
     buffer->Release();
 
     IDirect3DSurface8 *surface = nullptr;
-    SeamFailCall("CreateImageSurface");
+    SeamFailCall(HookFault::kCreateImageSurface);
     EXPECT_LT(m_device->CreateImageSurface(1024, 768, D3DFMT_A8R8G8B8, &surface), 0);
     ASSERT_EQ(m_device->CreateImageSurface(1024, 768, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-    SeamFailCall("GetFrontBuffer");
+    SeamFailCall(HookFault::kGetFrontBuffer);
     EXPECT_LT(m_device->GetFrontBuffer(surface), 0);
     EXPECT_EQ(m_device->GetFrontBuffer(surface), D3D_OK);
-    SeamFailCall("LockRect");
+    SeamFailCall(HookFault::kLockRect);
     D3DLOCKED_RECT locked{};
     EXPECT_LT(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), 0);
     EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);

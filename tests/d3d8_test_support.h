@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/d3d8.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

@@ -3,8 +3,8 @@
 // made with, and the front buffer must stay the window's frame.
 #include "d3d8_test_support.h"
 #include "gl_api.h"
-#include "platform/host/host.h"
-#include "platform/win32/win_host.h"
+#include "platform/host/host_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <csignal>
 #include <cstdlib>

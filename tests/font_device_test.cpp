@@ -314,9 +314,13 @@ TEST_F(FontDevice, TheFontHoldsTheDeviceUntilItsLastRelease)
     EXPECT_EQ(m_font->AddRef(), 2u);
     EXPECT_EQ(m_font->Release(), 1u);
     EXPECT_EQ(references(), withFont);
+    SeamClearDeviceLog();
     EXPECT_EQ(m_font->Release(), 0u);
     m_font = nullptr;
     EXPECT_EQ(references(), withFont - 1);
+    const std::vector<SeamCall> &log = SeamDeviceLog();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const SeamCall &call) { return call.Releases(HookObject::kFont); }));
 }
 
 TEST_F(FontDevice, CreationFailuresReturnNonZero)
@@ -347,7 +351,7 @@ TEST_F(FontDevice, CreationFailuresReturnNonZero)
 
     ID3DXFont *font = nullptr;
     EXPECT_EQ(D3DXCreateFont(m_device, m_hfont, nullptr), D3DERR_INVALIDCALL);
-    SeamFailCall("D3DXCreateFont", SeamCallCount("D3DXCreateFont") + 1);
+    SeamFailCall(HookFault::kD3DXCreateFont, SeamCallCount(HookFault::kD3DXCreateFont) + 1);
     EXPECT_LT(D3DXCreateFont(m_device, m_hfont, &font), 0);
     EXPECT_EQ(font, nullptr);
     EXPECT_EQ(D3DXCreateFont(m_device, m_hfont, &font), D3D_OK);

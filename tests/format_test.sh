@@ -6,7 +6,7 @@ set -u
 root=$1
 cd "$root" || exit 2
 command -v clang-format >/dev/null 2>&1 || {
-    echo "clang-format is not installed (scripts/deps.sh lists it)"
+    echo "clang-format is not installed (scripts/lib/deps.sh lists it)"
     exit 1
 }
 mapfile -d '' files < <(find app display scene overlay platform tests bench \

@@ -5,7 +5,7 @@
 // before (a sanitizer's). A window system's connection that hangs up ends the program with status
 // 1. Display modes and message boxes: tests/xorg/modes.sh and tests/e2e/signals.sh; real servers
 // going away: tests/e2e/gone.sh and tests/e2e/wayland/gone.sh.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
 
 #include <gtest/gtest.h>

@@ -39,7 +39,7 @@ app/window_proc.cpp|#include <SDL.h>|the system may not use sdl2
 scene/scene.cpp|#include <epoxy/gl.h>|the system may not use gl
 overlay/overlay_font.cpp|#include <ft2build.h>|the system may not use freetype
 display/display.cpp|#include "platform/win32/win_internal.h"|the system may use of the platform only platform/*.h
-display/display.cpp|#include "platform/host/host.h"|the system may use of the platform only platform/*.h
+display/display.cpp|#include "platform/host/host_export.h"|the system may use of the platform only platform/*.h
 platform/win32/win_queue.cpp|#include <SDL.h>|platform/win32 may not use sdl2
 platform/d3d8/gl_text.cpp|#include <X11/Xlib.h>|platform/d3d8 may not use x11
 platform/host_sdl/sdl_events.cpp|#include <X11/Xlib.h>|platform/host_sdl may not use x11
@@ -51,7 +51,7 @@ platform/host/host_video.cpp|#include <jpeglib.h>|platform/host may not use jpeg
 platform/d3d8/gl_texture.cpp|#include <fontconfig/fontconfig.h>|platform/d3d8 may not use fontconfig
 platform/d3dx/font_face.cpp|#include <fontconfig/fontconfig.h>|platform/d3dx may not use fontconfig
 platform/win32.h|#include <SDL.h>|platform/win32 may not use sdl2
-platform/font_match/font_match.h|#include <fontconfig/fontconfig.h>|platform/font_match may not use fontconfig
+platform/font_match/font_match_export.h|#include <fontconfig/fontconfig.h>|platform/font_match may not use fontconfig
 platform/d3d8/gl_text.cpp|#include <dlfcn.h>|platform/d3d8 may not use dl
 platform/host_web/web_video.cpp|#include <dlfcn.h>|platform/host_web may not use dl
 platform/host_sdl/sdl_keys.cpp|static void *qvPlanted = dlsym(nullptr, "SDL_Init");|platform/host_sdl may not use dl
@@ -65,8 +65,8 @@ platform/host_sdl/sdl_keys.cpp|#include "platform/host/host_internal.h"|platform
 platform/d3d8/gl_device_present.cpp|#include "platform/host_sdl/host_sdl.h"|platform/d3d8 may not use platform/host_sdl's internal header
 platform/d3dx/font_face.cpp|#include "platform/d3d8/gl_device.h"|platform/d3dx may not use platform/d3d8's internal header
 platform/win32/win_queue.cpp|#include "platform/host_web/web_internal.h"|platform/win32 may not use platform/host_web's internal header
-platform/d3dx/font_object.cpp|#include "platform/win32/win_host.h"|platform/d3dx may not use platform/win32 (its uses in platform/layers.txt do not have it)
-platform/host_sdl/sdl_events.cpp|#include "platform/hooks/hooks.h"|platform/host_sdl may not use platform/hooks
+platform/d3dx/font_object.cpp|#include "platform/win32/win32_export.h"|platform/d3dx may not use platform/win32 (its uses in platform/layers.txt do not have it)
+platform/host_sdl/sdl_events.cpp|#include "platform/hooks/hooks_export.h"|platform/host_sdl may not use platform/hooks
 platform/report/report.cpp|#include "platform/win32.h"|platform/report may not use platform/win32
 platform/d3d8/gl_text.cpp|#include "platform/testing.h"|platform/d3d8 may not use platform/seam
 platform/win32/win_window.cpp|#include "platform/testing.h"|platform/win32 may not use platform/seam
@@ -74,10 +74,30 @@ platform/d3dx/font_object.cpp|#include "app/settings.h"|platform/d3dx may not us
 platform/entry/web/web_main.cpp|#include "app/window_proc.h"|platform/entry/web may not use the system's internal header
 platform/d3d8/gl_text.cpp|#include "../d3d8.h"|spell it from the repository root
 platform/d3dx/font_face.cpp|#include "gl_device.h"|platform/d3dx may not use platform/d3d8's internal header
-platform/host/host_video.cpp|#include "host.h"|platform/host/host.h: spelled
+platform/host/host_video.cpp|#include "host_export.h"|platform/host/host_export.h: spelled
 scene/scene.cpp|#include "scene.h"|scene/scene.h: spelled
 platform/extra/extra.cpp|#include "platform/win32.h"|platform/extra is in no row of platform/layers.txt
+platform/d3d8/gl_export.h|#pragma once|gl_export.h: named as an export, which no row of platform/layers.txt has
 PLANTS
+
+# The same for the table: each row below is a sed expression that changes the copy's table.
+table=platform/layers.txt
+cp "$work/$table" "$work/$table.clean"
+while IFS='|' read -r edit says; do
+    [ -n "$edit" ] || continue
+    sed -i -e "$edit" "$work/$table"
+    out=$("$check" "$work" 2>&1)
+    rc=$?
+    cp "$work/$table.clean" "$work/$table"
+    if [ "$rc" -eq 0 ] || ! grep -qF "$table:" <<<"$out" || ! grep -qF -- "$says" <<<"$out"; then
+        echo "not caught: $edit in $table (expected: $says)"
+        echo "$out" | sed 's/^/    /'
+        failures=$((failures + 1))
+    fi
+done <<'EDITS'
+s#platform/bench/bench_export.h #platform/bench/bench_frames.h #|an export of platform/bench is named bench_export.h
+EDITS
+rm "$work/$table.clean"
 
 if ! out=$("$check" "$work" 2>&1); then
     echo "the unchanged copy fails the check:"

@@ -77,9 +77,9 @@ std::string DeviceTrace()
             item = call.args[kWindowed] != 0 ? "CreateWindowed" : "CreateFull";
         else if (call.name == "Present")
             item = "Present";
-        else if (call.name == "Release" && !call.args.empty() && call.args[0] == 1)
+        else if (call.Releases(HookObject::kDevice))
             item = "ReleaseDevice";
-        else if (call.name == "Release" && !call.args.empty() && call.args[0] == 2)
+        else if (call.Releases(HookObject::kDirect3D))
             item = "ReleaseD3D";
         if (!item.empty())
             trace += (trace.empty() ? "" : " ") + item;
@@ -133,8 +133,8 @@ TEST_F(Program, EscapeAndF4InOnePassDrawSwitchThenEnd)
     EXPECT_EQ(g_settings.fullscreen, 1);
     EXPECT_EQ(g_keys[VK_F4], 0);
     EXPECT_EQ(g_keys[VK_ESCAPE], 1) << "the loop reads Escape without clearing it";
-    EXPECT_EQ(SeamCallCount("DestroyWindow"), 2);
-    EXPECT_EQ(SeamCallCount("UnregisterClassA"), 2);
+    EXPECT_EQ(SeamCallCount(HookFault::kDestroyWindow), 2);
+    EXPECT_EQ(SeamCallCount(HookFault::kUnregisterClassA), 2);
     EXPECT_EQ(SeamProgramWindow(), nullptr);
     EXPECT_TRUE(SeamMessageBoxes().empty());
     ExpectDisplayGone();
@@ -315,7 +315,7 @@ TEST_F(Program, F4AfterResizeUsesTheSettingsSize)
 TEST_F(Program, HardwareVertexProcessingRefusedFallsBackSilently)
 {
     m_dir.WriteSettings("fullscreen=n\n");
-    SeamFailCall("CreateDevice.hardware");
+    SeamFailCall(HookFault::kCreateDeviceHardware);
     SeamKeyDownAtFrame(1, VK_ESCAPE);
 
     EXPECT_EQ(RunProgram(), 0);
@@ -527,9 +527,9 @@ Box Expected(MessageId id, bool english)
 
 struct FailureCase {
     const char *name;
-    std::vector<std::pair<const char *, int>> faults; // point, n-th call
-    bool texture;                                     // data/mars.JPG present
-    std::vector<std::pair<int, int>> keys;            // frame, key pressed
+    std::vector<std::pair<HookFault, int>> faults; // point, n-th call
+    bool texture;                                  // data/mars.JPG present
+    std::vector<std::pair<int, int>> keys;         // frame, key pressed
     std::vector<MessageId> boxes;
     int frames;
     int windowsDestroyed; // calls of DestroyWindow: never twice for one window
@@ -545,28 +545,34 @@ const std::vector<std::pair<int, int>> kEscape = {{1, VK_ESCAPE}};
 const std::vector<std::pair<int, int>> kF4 = {{1, VK_F4}};
 
 const FailureCase kFailureCases[] = {
-    {"Direct3DCreate8", {{"Direct3DCreate8", 1}}, true, {}, {kNoDirect3D}, 0, 0},
+    {"Direct3DCreate8", {{HookFault::kDirect3DCreate8, 1}}, true, {}, {kNoDirect3D}, 0, 0},
     {"RegisterClassExA",
-     {{"RegisterClassExA", 1}},
+     {{HookFault::kRegisterClassExA, 1}},
      true,
      {},
      {kClassNotUnregistered, kNoClass},
      0,
      0},
-    {"CreateWindowExA", {{"CreateWindowExA", 1}}, true, {}, {kNoWindow}, 0, 0},
-    {"GetAdapterDisplayMode", {{"GetAdapterDisplayMode", 1}}, true, {}, {kNoDisplayMode}, 0, 1},
+    {"CreateWindowExA", {{HookFault::kCreateWindowExA, 1}}, true, {}, {kNoWindow}, 0, 0},
+    {"GetAdapterDisplayMode",
+     {{HookFault::kGetAdapterDisplayMode, 1}},
+     true,
+     {},
+     {kNoDisplayMode},
+     0,
+     1},
     {"CreateDevice",
-     {{"CreateDevice.hardware", 1}, {"CreateDevice.software", 1}},
+     {{HookFault::kCreateDeviceHardware, 1}, {HookFault::kCreateDeviceSoftware, 1}},
      true,
      {},
      {kNoDevice},
      0,
      1},
-    {"CreateVertexBuffer", {{"CreateVertexBuffer", 1}}, true, {}, {kNoScene}, 0, 1},
-    {"LockVertexBuffer", {{"Lock", 1}}, true, {}, {kNoScene}, 0, 1},
-    {"D3DXCreateFont", {{"D3DXCreateFont", 1}}, true, {}, {kNoScene}, 0, 1},
+    {"CreateVertexBuffer", {{HookFault::kCreateVertexBuffer, 1}}, true, {}, {kNoScene}, 0, 1},
+    {"LockVertexBuffer", {{HookFault::kLock, 1}}, true, {}, {kNoScene}, 0, 1},
+    {"D3DXCreateFont", {{HookFault::kD3DXCreateFont, 1}}, true, {}, {kNoScene}, 0, 1},
     {"D3DXCreateTextureFromFileExA",
-     {{"D3DXCreateTextureFromFileExA", 1}},
+     {{HookFault::kD3DXCreateTextureFromFileExA, 1}},
      true,
      {},
      {kNoTexture, kNoScene},
@@ -575,14 +581,14 @@ const FailureCase kFailureCases[] = {
     {"TextureFileMissing", {}, false, {}, {kNoTexture, kNoScene}, 0, 1},
     // The window that could not be destroyed keeps its class registered.
     {"DestroyWindowAtEnd",
-     {{"DestroyWindow", 1}},
+     {{HookFault::kDestroyWindow, 1}},
      true,
      kEscape,
      {kWindowNotDestroyed, kClassNotUnregistered},
      2,
      1},
     {"UnregisterClassAtEnd",
-     {{"UnregisterClassA", 1}},
+     {{HookFault::kUnregisterClassA, 1}},
      true,
      kEscape,
      {kClassNotUnregistered},
@@ -590,23 +596,23 @@ const FailureCase kFailureCases[] = {
      1},
     // After a failed unregister the next display is made without a module handle and works.
     {"DestroyWindowAtF4",
-     {{"DestroyWindow", 1}},
+     {{HookFault::kDestroyWindow, 1}},
      true,
      {{1, VK_F4}, {3, VK_ESCAPE}},
      {kWindowNotDestroyed, kClassNotUnregistered},
      4,
      2},
-    {"Direct3DCreate8AfterF4", {{"Direct3DCreate8", 2}}, true, kF4, {kNoDirect3D}, 2, 1},
-    {"CreateWindowExAAfterF4", {{"CreateWindowExA", 2}}, true, kF4, {kNoWindow}, 2, 1},
+    {"Direct3DCreate8AfterF4", {{HookFault::kDirect3DCreate8, 2}}, true, kF4, {kNoDirect3D}, 2, 1},
+    {"CreateWindowExAAfterF4", {{HookFault::kCreateWindowExA, 2}}, true, kF4, {kNoWindow}, 2, 1},
     // The first display was made with hardware processing, so the software try is the first.
     {"CreateDeviceAfterF4",
-     {{"CreateDevice.hardware", 2}, {"CreateDevice.software", 1}},
+     {{HookFault::kCreateDeviceHardware, 2}, {HookFault::kCreateDeviceSoftware, 1}},
      true,
      kF4,
      {kNoDevice},
      2,
      2},
-    {"SceneAfterF4", {{"D3DXCreateFont", 2}}, true, kF4, {kNoScene}, 2, 2},
+    {"SceneAfterF4", {{HookFault::kD3DXCreateFont, 2}}, true, kF4, {kNoScene}, 2, 2},
 };
 
 class Failure : public ::testing::TestWithParam<std::tuple<FailureCase, bool>> {
@@ -631,7 +637,7 @@ TEST_P(Failure, ShowsItsMessagesAndEndsWithZero)
         expected.push_back(Expected(id, english));
     ExpectBoxes(expected);
     EXPECT_EQ(SeamFramesPresented(), c.frames);
-    EXPECT_EQ(SeamCallCount("DestroyWindow"), c.windowsDestroyed);
+    EXPECT_EQ(SeamCallCount(HookFault::kDestroyWindow), c.windowsDestroyed);
     EXPECT_EQ(g_scene, nullptr);
     EXPECT_EQ(g_device, nullptr);
     EXPECT_EQ(g_d3d, nullptr);

@@ -284,11 +284,13 @@ TEST_F(SceneRender, TheCursorIsHiddenForTheScenesLifetime)
 TEST_F(SceneRender, AFailedSphereOrFontStopsTheSceneBeforeFiltersAndTexture)
 {
     const struct {
-        const char *fault;
+        HookFault fault;
         int fontsMade;
-    } cases[] = {{"CreateVertexBuffer", 0}, {"Lock", 0}, {"D3DXCreateFont", 1}};
+    } cases[] = {{HookFault::kCreateVertexBuffer, 0},
+                 {HookFault::kLock, 0},
+                 {HookFault::kD3DXCreateFont, 1}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(HookFaultName(c.fault));
         CloseDisplay();
         SeamEnable();
         SeamFailCall(c.fault);
@@ -297,7 +299,7 @@ TEST_F(SceneRender, AFailedSphereOrFontStopsTheSceneBeforeFiltersAndTexture)
         g_initFailed = 0;
         EXPECT_FALSE(CreateDisplay("Quorvane", 800, 600, 32, false));
         EXPECT_EQ(g_initFailed, 1);
-        EXPECT_EQ(SeamCallCount("D3DXCreateFont"), c.fontsMade);
+        EXPECT_EQ(SeamCallCount(HookFault::kD3DXCreateFont), c.fontsMade);
         ASSERT_EQ(SeamMessageBoxes().size(), 1u) << "no texture message";
         EXPECT_EQ(SeamMessageBoxes()[0].text, "Couldn't initialize scene.");
         for (const SeamCall &call : SeamDeviceLog())

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -292,18 +293,17 @@ class ScreenshotCapture : public DisplayFixture {};
 
 TEST_F(ScreenshotCapture, WritesTheDisplayModesSizeAndFailuresWriteNothing)
 {
-    const struct {
-        const char *fault; // null: no fault
-    } cases[] = {
-        {nullptr}, {"GetDisplayMode"}, {"CreateImageSurface"}, {"GetFrontBuffer"}, {"LockRect"}};
+    const std::optional<HookFault> cases[] = {std::nullopt, HookFault::kGetDisplayMode,
+                                              HookFault::kCreateImageSurface,
+                                              HookFault::kGetFrontBuffer, HookFault::kLockRect};
     RenderFrame();
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.fault ? c.fault : "no fault");
+    for (const std::optional<HookFault> &fault : cases) {
+        SCOPED_TRACE(fault ? HookFaultName(*fault) : "no fault");
         ScratchDir scratch;
-        if (c.fault)
-            SeamFailCall(c.fault, SeamCallCount(c.fault) + 1);
+        if (fault)
+            SeamFailCall(*fault, SeamCallCount(*fault) + 1);
         g_scene->SaveScreenshot();
-        if (c.fault) {
+        if (fault) {
             EXPECT_FALSE(fs::exists("screen000.bmp"));
         } else {
             // Windowed 800 x 600 on the 1024 x 768 desktop: the file has the desktop's size.
@@ -315,6 +315,6 @@ TEST_F(ScreenshotCapture, WritesTheDisplayModesSizeAndFailuresWriteNothing)
         }
         // The device is left as it was: the next capture works.
         g_scene->SaveScreenshot();
-        EXPECT_TRUE(fs::exists(c.fault ? "screen000.bmp" : "screen001.bmp"));
+        EXPECT_TRUE(fs::exists(fault ? "screen000.bmp" : "screen001.bmp"));
     }
 }

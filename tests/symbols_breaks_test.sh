@@ -42,6 +42,32 @@ done <<'BREAKS'
 /^d3dx /s/freetype,jpeg/freetype/|platform/d3dx calls jpeg
 BREAKS
 
+# A name to bind is one in an object's data, not in its debug information: an object of d3d8's
+# row built with -g whose own names look like Xlib's passes, one whose data holds Xlib's name
+# fails.
+printf 'int QvPlanted(int XSetCount) { return XSetCount + 1; }\n' >"$work/debug.cpp"
+printf 'extern const char *const qvPlantedName = "XSync";\n' >"$work/named.cpp"
+for object in debug named; do
+    if ! "${CXX:-c++}" -g -c "$work/$object.cpp" -o "$work/$object.o"; then
+        echo "cannot compile $object.cpp"
+        failures=$((failures + 1))
+        continue
+    fi
+    awk -F'\t' -v OFS='\t' -v extra="$work/$object.o" '$1 == "platform/d3d8" { $0 = $0 OFS extra } 1' \
+        "$built" >"$work/built-$object.txt"
+    out=$(bash "$check" "$table" "$work/built-$object.txt" 2>&1)
+    rc=$?
+    if [ "$object" = debug ] && [ "$rc" -ne 0 ]; then
+        echo "names in debug information taken for names to bind:"
+        echo "$out" | sed 's/^/    /'
+        failures=$((failures + 1))
+    elif [ "$object" = named ] && { [ "$rc" -eq 0 ] || ! grep -qF "platform/d3d8 binds x11 by name" <<<"$out"; }; then
+        echo "not caught: Xlib's name in the data of an object of platform/d3d8"
+        echo "$out" | sed 's/^/    /'
+        failures=$((failures + 1))
+    fi
+done
+
 if ! out=$(bash "$check" "$table" "$built" 2>&1); then
     echo "the unchanged table fails the check:"
     echo "$out"

@@ -19,6 +19,22 @@ nm=${NM:-nm}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 demangle() { if command -v c++filt >/dev/null 2>&1; then c++filt; else cat; fi; }
+# The strings of the files' loaded data, where a name to bind is kept, and not of their debug
+# information, whose bytes can spell a name by chance. strings -d tells the two apart only in an
+# object file, so an archive's members are read one by one.
+data_strings() {
+    local file members
+    for file in "$@"; do
+        case $file in
+        *.a)
+            members=$(mktemp -d -p "$work")
+            (cd "$members" && ar x "$file") && strings -d "$members"/*
+            rm -rf "$members"
+            ;;
+        *) strings -d "$file" ;;
+        esac
+    done
+}
 
 # Each built row's symbols: what its files leave undefined, what they define (strongly: code,
 # data, read-only data) and the strings they hold.
@@ -37,7 +53,7 @@ while IFS=$'\t' read -r -a row; do
     awk 'NF >= 2 && $(NF - 1) == "U" { print $NF }' "$work/$key.u" | sort -u >"$work/$key.undefined"
     awk -v folder="$folder" 'NF == 3 && $2 ~ /^[TDRBGS]$/ { print $3 "\t" folder }' "$work/$key.d" \
         >>"$work/defined"
-    strings -a "${files[@]}" | sort -u >"$work/$key.strings"
+    data_strings "${files[@]}" | sort -u >"$work/$key.strings"
     echo "$folder" >>"$work/rows"
 done <"$built"
 [ -f "$work/rows" ] || {

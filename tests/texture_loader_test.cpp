@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Files, TextureLoaderFailure, ::testing::ValuesIn(g_fail
 
 TEST_F(TextureLoaderTest, FaultFailsTheNamedCallOnly)
 {
-    SeamFailCall("D3DXCreateTextureFromFileExA");
+    SeamFailCall(HookFault::kD3DXCreateTextureFromFileExA);
     IDirect3DTexture8 *texture = reinterpret_cast<IDirect3DTexture8 *>(0x1);
     EXPECT_LT(Load("data/mars.JPG", &texture), 0);
     EXPECT_EQ(texture, nullptr);

@@ -1,7 +1,7 @@
 // The message queue, SDL's events as messages, and the default window procedure.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
-#include "platform/win32/win_host.h"
+#include "platform/win32/win32_export.h"
 #include "win32_recorder.h"
 
 #include <SDL.h>

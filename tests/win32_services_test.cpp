@@ -1,5 +1,5 @@
 // Clocks, message boxes and what happens when no display can be reached.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

@@ -1,7 +1,7 @@
 // Window classes, window creation, placement, style changes and the messages they send.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
-#include "platform/win32/win_host.h"
+#include "platform/win32/win32_export.h"
 #include "win32_recorder.h"
 #include "win_internal.h"
 
@@ -75,27 +75,27 @@ TEST_F(WindowTest, UnregisteringNeedsARegisteredClassWithoutWindows)
 
 TEST_F(WindowTest, FaultPointsFailTheNamedCallOnce)
 {
-    auto failNext = [](const char *point) { SeamFailCall(point, SeamCallCount(point) + 1); };
+    auto failNext = [](HookFault point) { SeamFailCall(point, SeamCallCount(point) + 1); };
     WNDCLASSEXA wc = ClassNamed("QvFaulty", Instance());
-    failNext("RegisterClassExA");
+    failNext(HookFault::kRegisterClassExA);
     EXPECT_EQ(RegisterClassExA(&wc), 0);
     EXPECT_NE(RegisterClassExA(&wc), 0);
 
-    failNext("CreateWindowExA");
+    failNext(HookFault::kCreateWindowExA);
     EXPECT_EQ(CreateWindowExA(0, kClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                               Instance(), nullptr),
               nullptr);
 
     HWND w = Make();
-    failNext("SetWindowPos");
+    failNext(HookFault::kSetWindowPos);
     EXPECT_FALSE(SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 200, 200, SWP_SHOWWINDOW));
     EXPECT_EQ(GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE, 0);
 
-    failNext("DestroyWindow");
+    failNext(HookFault::kDestroyWindow);
     EXPECT_FALSE(DestroyWindow(w));
     EXPECT_TRUE(IsWindow(w));
 
-    failNext("UnregisterClassA");
+    failNext(HookFault::kUnregisterClassA);
     EXPECT_FALSE(UnregisterClassA("QvFaulty", Instance()));
     EXPECT_TRUE(UnregisterClassA("QvFaulty", Instance()));
 }

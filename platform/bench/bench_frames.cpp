@@ -1,7 +1,7 @@
-// Frame counting and start-up tracing for the benchmarks; see bench_frames.h.
-#include "platform/bench/bench_frames.h"
+// Frame counting and start-up tracing for the benchmarks; see bench_export.h.
+#include "platform/bench/bench_export.h"
 
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <chrono>
 #include <cstdio>

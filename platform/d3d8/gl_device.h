@@ -2,23 +2,26 @@
 // front buffers, the emulated fixed-function pipeline, and the resources made on it. Whether a
 // frame is drawn straight into the window or into the back image, and how the front buffer is
 // kept, is GlFrontBuffer's (gl_front_buffer.h). The device reaches the window system only through
-// platform/host/host.h, and tests and benchmarks only through platform/hooks/hooks.h. Its methods
-// are spread over the gl_device_*.cpp files by concern (life, states, drawing, presentation).
+// platform/host/host_export.h, and tests and benchmarks only through platform/hooks/hooks_export.h.
+// Its methods are spread over the gl_device_*.cpp files by concern (life, states, drawing,
+// presentation).
 #pragma once
 
 #include "gl_es_draw.h"
+#include "gl_frame_record.h"
 #include "gl_framebuffers.h"
 #include "gl_front_buffer.h"
 #include "gl_pipeline.h"
 #include "gl_present_pass.h"
 #include "gl_state.h"
+#include "gl_text.h"
 #include "platform/d3d8.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
 
 #include "gl_api.h"
 
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,7 +29,6 @@
 
 struct HostGlContext;
 struct HostWindow;
-class GlTextRenderer;
 class GlVertexBuffer;
 class GlTexture;
 
@@ -52,13 +54,10 @@ struct GlDeviceSetup {
 // to be drawn straight into the window.
 HostGlBuffers GlWindowBuffersFor(const GlDeviceSetup &setup);
 
-class GlDevice final : public IDirect3DDevice8 {
+class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
   public:
     // Makes the context and buffers; on failure *device is null and the result says why.
     static HRESULT Create(IDirect3D8 *owner, const GlDeviceSetup &setup, GlDevice **device);
-
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetDisplayMode(D3DDISPLAYMODE *mode) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -91,14 +90,13 @@ class GlDevice final : public IDirect3DDevice8 {
     int MaxTextureSize() const { return m_maxTextureSize; }
     void Adopt(GlDeviceChild *child) { m_children.insert(child); }
     void Forget(GlDeviceChild *child);
-    GlPipeline &Pipeline() { return m_pipeline; }
     GlState &Gl() { return m_gl; }
-    GlTextRenderer &Text();
+    GlTextRenderer &Text() { return m_text; }
     // The GL framebuffer the scene draws into, bound again after anything that rebinds: between
     // the device's calls it is always the one bound for drawing.
-    void BindRenderTarget();
+    void BindRenderTarget() { m_buffers.BindScene(); }
     // Whether that framebuffer holds its rows top first (an image) or bottom first (the window).
-    bool TopFirst() const { return !m_front.IntoWindow(); }
+    bool TopFirst() const { return !m_buffers.SceneInWindow(); }
     HRESULT DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
                      const RECT &clip);
     // A vertex buffer, texture or glyph atlas that draws read is about to change, or goes: the
@@ -111,16 +109,10 @@ class GlDevice final : public IDirect3DDevice8 {
     ~GlDevice() override;
     HRESULT Start();
 
-    // The front buffer draws records again with the device's own clear, states and text.
-    friend class GlFrontBuffer;
-
     HookFrame ReadPresented();
-    void ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
-                  DWORD stencil, bool topFirst);
     bool ValidRenderStateValue(D3DRENDERSTATETYPE state, DWORD value) const;
     void ApplyRenderState(D3DRENDERSTATETYPE state, DWORD value);
 
-    ULONG m_refs = 1;
     IDirect3D8 *m_owner;
     GlDeviceSetup m_setup;
     HostGlContext *m_context = nullptr;
@@ -134,8 +126,8 @@ class GlDevice final : public IDirect3DDevice8 {
     GlPipeline m_pipeline;
     GlPresentPass m_present;
     GlEsDraw m_esDraw; // ES only
-    GlFrontBuffer m_front{*this};
-    std::unique_ptr<GlTextRenderer> m_text;
+    GlTextRenderer m_text{&m_gl};
+    GlFrontBuffer m_front{m_buffers, m_pipeline, m_gl, m_text};
     std::set<GlDeviceChild *> m_children;
 
     // Direct3D's view of the states, as GetRenderState reports them.

@@ -5,7 +5,7 @@
 #include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
 
@@ -67,52 +67,9 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         return GlRefuse(D3DERR_INVALIDCALL, "Clear: depth outside 0..1");
 
     MakeCurrent();
-    m_front.Cleared(flags, color, z, stencil, count, rects);
-    ClearNow(count, rects, flags, color, z, stencil, TopFirst());
+    m_front.RecordClear(flags, color, z, stencil, count, rects);
+    m_buffers.Clear(m_gl, count, rects, flags, color, z, stencil, TopFirst());
     return D3D_OK;
-}
-
-void GlDevice::ClearNow(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
-                        DWORD stencil, bool topFirst)
-{
-    GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET) {
-        m_gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
-                        (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if (flags & D3DCLEAR_ZBUFFER) {
-        m_gl.ClearDepth(z);
-        m_gl.DepthMask(true); // Clear ignores ZWRITEENABLE
-        mask |= GL_DEPTH_BUFFER_BIT;
-        // The window's stencil, where the device has none of its own, is cleared along: a depth
-        // clear that must spare the stencil bits of every pixel costs a pass of its own.
-        if (m_setup.formats.depthAttach != GL_DEPTH_STENCIL_ATTACHMENT &&
-            !(flags & D3DCLEAR_STENCIL)) {
-            m_gl.ClearStencil(0);
-            mask |= GL_STENCIL_BUFFER_BIT;
-        }
-    }
-    if (flags & D3DCLEAR_STENCIL) {
-        m_gl.ClearStencil(static_cast<GLint>(stencil));
-        mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (count == 0) {
-        glClear(mask);
-        return;
-    }
-    const LONG width = m_buffers.Width();
-    const LONG height = m_buffers.Height();
-    m_gl.Set(GlState::kScissorTest, true);
-    for (DWORD i = 0; i < count; ++i) {
-        const LONG x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
-        const LONG x2 = std::min(rects[i].x2, width), y2 = std::min(rects[i].y2, height);
-        if (x1 >= x2 || y1 >= y2)
-            continue;
-        m_gl.Scissor(x1, topFirst ? y1 : height - y2, x2 - x1, y2 - y1);
-        glClear(mask);
-    }
-    m_gl.Set(GlState::kScissorTest, false);
 }
 
 HRESULT GlDevice::BeginScene()
@@ -187,7 +144,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "DrawPrimitive: " + why);
     const GLint first = static_cast<GLint>(startVertex);
     const GLsizei count = static_cast<GLsizei>(vertices);
-    m_front.Drew(m_pipeline, m_stream->Name(), m_streamStride, texture, mode, first, count);
+    m_front.RecordDraw(m_stream->Name(), m_streamStride, texture, mode, first, count);
     if (kGlEs && GlEsDraw::Needed(m_pipeline.Current(), mode))
         m_esDraw.Draw(m_pipeline, texture, m_stream->Data(), m_streamStride, mode, first, count);
     else
@@ -198,9 +155,9 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
 HRESULT GlDevice::DrawText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
                            const RECT &clip)
 {
-    const HRESULT result = Text().Draw(atlas, quads, count, color, clip, m_buffers.Width(),
+    const HRESULT result = m_text.Draw(atlas, quads, count, color, clip, m_buffers.Width(),
                                        m_buffers.Height(), TopFirst());
     if (result == D3D_OK && count > 0)
-        m_front.Texted(atlas, quads, count, color, clip);
+        m_front.RecordText(atlas, quads, count, color, clip);
     return result;
 }

@@ -4,11 +4,11 @@
 #include "gl_text.h"
 #include "gl_texture.h"
 #include "gl_vertex_buffer.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/report/report.h"
-#include "platform/win32/win_host.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/report/report_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <algorithm>
 #include <new>
@@ -109,6 +109,7 @@ HRESULT GlDevice::Start()
     m_offscreen = HostVideoOffscreen();
     bool parked = false;
     m_context = HostTakeGlContext(m_setup.window, GlWindowBuffersFor(m_setup), &parked);
+    m_text.Start(m_context);
     // Programs kept for a context gone whose address the new one has are not its own.
     if (!parked) {
         GlPipeline::ForgetParked(m_context);
@@ -186,11 +187,11 @@ HRESULT GlDevice::Start()
                                         : "vertical sync cannot be switched off: ") +
                    HostError());
 
-    m_front.Start();
+    m_front.Start(p.BackBufferFormat, GlWindowBuffersFor(m_setup));
     int drawableWidth = 0, drawableHeight = 0;
     HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
     m_front.BeginFrame(drawableWidth, drawableHeight, false);
-    if (m_front.IntoWindow()) {
+    if (m_front.DrawsIntoWindow()) {
         // As the images are: black, and the depth buffer at its far end.
         m_gl.ClearColor(0, 0, 0, 1);
         m_gl.ClearDepth(1.0f);
@@ -214,8 +215,7 @@ GlDevice::~GlDevice()
             child->Orphan();
         m_children.clear();
         m_front.DeleteAll();
-        if (m_text)
-            m_text->Destroy(true);
+        m_text.Destroy(true);
         m_present.Destroy();
         m_pipeline.Destroy(m_context);
         m_esDraw.Destroy();
@@ -229,20 +229,6 @@ GlDevice::~GlDevice()
         WinLeaveFullScreen(m_setup.presentWindow);
     GlLiveDevices().erase(this);
     m_owner->Release();
-}
-
-ULONG GlDevice::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlDevice::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {1});
-    delete this;
-    return 0;
 }
 
 void GlDevice::MakeCurrent()
@@ -262,22 +248,10 @@ void GlDevice::Forget(GlDeviceChild *child)
     m_pipeline.ForgetGlState(); // the deleted name may be handed out again
 }
 
-GlTextRenderer &GlDevice::Text()
-{
-    if (!m_text)
-        m_text.reset(new GlTextRenderer(m_context, &m_gl));
-    return *m_text;
-}
-
-void GlDevice::BindRenderTarget()
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, m_front.IntoWindow() ? 0 : m_buffers.RenderTarget());
-}
-
 HookFrame GlDevice::ReadPresented()
 {
     MakeCurrent();
-    m_front.Materialise();
+    m_front.UpdateFrontImage();
     HookFrame image;
     image.width = m_buffers.Width();
     image.height = m_buffers.Height();

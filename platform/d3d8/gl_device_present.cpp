@@ -2,12 +2,13 @@
 #include "gl_device.h"
 
 #include "gl_direct3d.h"
+#include "gl_letterbox.h"
 #include "gl_report.h"
 #include "gl_shader.h"
 #include "gl_surface.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/win32/win_host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,74 +26,55 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
     MakeCurrent();
     int drawableWidth = 0, drawableHeight = 0;
     WinHeldDrawableSize(m_setup.presentWindow, &drawableWidth, &drawableHeight);
-    if (m_front.IntoWindow()) {
-        if (m_front.Fits(drawableWidth, drawableHeight)) {
-            HookFrame shown;
-            if (HookKeepsFrames())
-                shown = m_front.ReadWindow();
-            m_front.Shown();
-            // The offscreen driver's swap does not flush: the next frame's clear would drop this.
-            if (m_offscreen)
-                glFlush();
-            HostSwapWindow(m_setup.window);
-            GlReleaseCompilerIfUsed();
-            m_front.BeginFrame(drawableWidth, drawableHeight, true);
-            HookPresented(m_setup.presentWindow, [&shown] { return shown; });
-            return D3D_OK;
-        }
-        // The window changed size during the frame: the frame goes into the back image and is
-        // shown from there, scaled.
-        m_front.IntoBackImage();
-    } else {
-        m_buffers.ResolveBack();
+    const GlPresent plan = m_front.PlanPresent(drawableWidth, drawableHeight);
+    if (GlShownFromWindow(plan)) {
+        HookFrame shown;
+        if (HookKeepsFrames())
+            shown = m_front.ReadWindow();
+        m_front.TakeFrame(plan);
+        // The offscreen driver's swap does not flush: the next frame's clear would drop this.
+        if (m_offscreen)
+            glFlush();
+        HostSwapWindow(m_setup.window);
+        GlReleaseCompilerIfUsed();
+        m_front.BeginFrame(drawableWidth, drawableHeight, true);
+        HookPresented(m_setup.presentWindow, [&shown] { return shown; });
+        return D3D_OK;
     }
+    // Shown from the back image, scaled to the window: a frame drawn there, or one drawn into a
+    // window that changed size during the frame.
+    m_front.TakeFrame(plan);
     const int width = m_buffers.Width();
     const int height = m_buffers.Height();
-    int x0 = 0, y0 = 0, x1 = drawableWidth, y1 = drawableHeight;
-    if (m_fullScreen && !m_modeChanged && drawableWidth > 0 && drawableHeight > 0) {
-        // The desktop keeps its mode: keep the picture's aspect, with black bars.
-        const long long across = static_cast<long long>(drawableHeight) * width;
-        const long long down = static_cast<long long>(drawableWidth) * height;
-        int shownWidth = drawableWidth, shownHeight = drawableHeight;
-        if (across < down)
-            shownWidth = static_cast<int>(across / height);
-        else
-            shownHeight = static_cast<int>(down / width);
-        x0 = (drawableWidth - shownWidth) / 2;
-        y0 = (drawableHeight - shownHeight) / 2;
-        x1 = x0 + shownWidth;
-        y1 = y0 + shownHeight;
-    }
+    // Where the desktop keeps its mode in full screen, the picture keeps its shape.
+    const GlLetterbox box = GlPlaceInDrawable(drawableWidth, drawableHeight, width, height,
+                                              m_fullScreen && !m_modeChanged);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Only the bars are cleared, and a picture shown at its own size needs no filtering: a pass
     // over the whole window per frame would cost each.
-    if (x0 > 0 || y0 > 0 || x1 < drawableWidth || y1 < drawableHeight) {
+    if (box.barCount > 0) {
         m_gl.Set(GlState::kScissorTest, true);
         m_gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        const int bars[4][4] = {{0, 0, drawableWidth, y0},
-                                {0, y1, drawableWidth, drawableHeight - y1},
-                                {0, y0, x0, y1 - y0},
-                                {x1, y0, drawableWidth - x1, y1 - y0}};
-        for (const auto &bar : bars) {
-            if (bar[2] <= 0 || bar[3] <= 0)
-                continue;
-            m_gl.Scissor(bar[0], bar[1], bar[2], bar[3]);
+        for (int i = 0; i < box.barCount; ++i) {
+            const GlLetterbox::Bar &bar = box.bars[i];
+            m_gl.Scissor(bar.x, bar.y, bar.width, bar.height);
             glClear(GL_COLOR_BUFFER_BIT);
         }
         m_gl.Set(GlState::kScissorTest, false);
     }
-    const bool sameSize = x1 - x0 == width && y1 - y0 == height;
+    const bool sameSize = box.x1 - box.x0 == width && box.y1 - box.y0 == height;
     // Same bytes, same size, rows both top first in memory (the y flip is GL's only): drivers
     // copy this without drawing. Mesa's software renderer makes that copy at once, waiting for the
     // frame, where the drawing pass joins the queue; the wait is free on a window, whose swap
     // waits for the frame anyway, but not on an offscreen surface, whose swap waits for nothing.
     if (sameSize && m_buffers.WindowOrder() && !m_offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_buffers.BackImage());
-        glBlitFramebuffer(0, 0, width, height, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width, height, box.x0, box.y1, box.x1, box.y0, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
     } else {
         std::string why;
-        const bool drawn =
-            m_present.Draw(m_gl, m_buffers.BackTexture(), !sameSize, x0, y0, x1, y1, &why);
+        const bool drawn = m_present.Draw(m_gl, m_buffers.BackTexture(), !sameSize, box.x0, box.y0,
+                                          box.x1, box.y1, &why);
         m_gl.Viewport(0, 0, width, height);
         if (!drawn)
             return GlRefuse(D3DERR_DRIVERINTERNALERROR, "Present: " + why);
@@ -108,7 +90,7 @@ HRESULT GlDevice::Present(const RECT *source, const RECT *destination, HWND over
 HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
 {
     HookCall("GetDisplayMode", {});
-    if (HookFail("GetDisplayMode"))
+    if (HookFail(HookFault::kGetDisplayMode))
         return D3DERR_NOTAVAILABLE;
     if (!mode)
         return GlRefuse(D3DERR_INVALIDCALL, "GetDisplayMode: no place for the mode");
@@ -129,7 +111,7 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
 HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
 {
     HookCall("GetFrontBuffer", {});
-    if (HookFail("GetFrontBuffer"))
+    if (HookFail(HookFault::kGetFrontBuffer))
         return D3DERR_INVALIDCALL;
     D3DDISPLAYMODE mode{};
     const D3DDISPLAYMODE desktop = GlDesktopMode();
@@ -189,8 +171,8 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
 
     // A8R8G8B8 values are B, G, R, A bytes in a little-endian machine's memory, the images' own
     // order: rows are copied as they are, alpha made opaque.
-    m_front.MaterialiseForReading();
-    m_front.Read();
+    m_front.UpdateFrontImageForReading();
+    m_front.NoteRead();
     if (shownWidth == m_buffers.Width() && shownHeight == m_buffers.Height() && x0 == left &&
         x1 == left + shownWidth && y0 == top && y1 == top + shownHeight) {
         // Shown whole at its own size: straight into place.

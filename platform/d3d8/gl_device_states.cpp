@@ -3,7 +3,7 @@
 
 #include "gl_report.h"
 #include "gl_texture.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 namespace {
 

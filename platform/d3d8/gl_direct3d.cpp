@@ -2,10 +2,10 @@
 
 #include "gl_device.h"
 #include "gl_report.h"
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/report/report.h"
-#include "platform/win32/win_host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/report/report_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <cstdio>
 #include <new>
@@ -80,7 +80,7 @@ IDirect3D8 *WINAPI Direct3DCreate8(UINT sdkVersion)
                    GlNumber(D3D_SDK_VERSION));
         return nullptr;
     }
-    if (HookFail("Direct3DCreate8"))
+    if (HookFail(HookFault::kDirect3DCreate8))
         return nullptr;
     if (!HostVideoAvailable()) {
         static bool told = false;
@@ -93,23 +93,9 @@ IDirect3D8 *WINAPI Direct3DCreate8(UINT sdkVersion)
     return new (std::nothrow) GlDirect3D();
 }
 
-ULONG GlDirect3D::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlDirect3D::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {2});
-    delete this;
-    return 0;
-}
-
 HRESULT GlDirect3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE *mode)
 {
-    if (HookFail("GetAdapterDisplayMode"))
+    if (HookFail(HookFault::kGetAdapterDisplayMode))
         return D3DERR_NOTAVAILABLE;
     if (adapter != D3DADAPTER_DEFAULT)
         return GlRefuse(D3DERR_INVALIDCALL, "GetAdapterDisplayMode: only adapter 0 exists");
@@ -141,9 +127,11 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     const DWORD processing =
         behaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING |
                          D3DCREATE_MIXED_VERTEXPROCESSING);
-    if (processing == D3DCREATE_HARDWARE_VERTEXPROCESSING && HookFail("CreateDevice.hardware"))
+    if (processing == D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+        HookFail(HookFault::kCreateDeviceHardware))
         return D3DERR_NOTAVAILABLE;
-    if (processing == D3DCREATE_SOFTWARE_VERTEXPROCESSING && HookFail("CreateDevice.software"))
+    if (processing == D3DCREATE_SOFTWARE_VERTEXPROCESSING &&
+        HookFail(HookFault::kCreateDeviceSoftware))
         return D3DERR_NOTAVAILABLE;
     if (processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
         processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING)

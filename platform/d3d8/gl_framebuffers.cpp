@@ -1,5 +1,6 @@
 #include "gl_framebuffers.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -189,6 +190,53 @@ GLuint GlFramebuffers::RenderTarget() const
 {
     Prepare();
     return m_msFbo ? m_msFbo : m_imageFbo[m_back];
+}
+
+void GlFramebuffers::BindScene() const
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneInWindow ? 0 : RenderTarget());
+}
+
+void GlFramebuffers::Clear(GlState &gl, DWORD count, const D3DRECT *rects, DWORD flags,
+                           D3DCOLOR color, float z, DWORD stencil, bool topFirst) const
+{
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                      (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        gl.ClearDepth(z);
+        gl.DepthMask(true); // Clear ignores ZWRITEENABLE
+        mask |= GL_DEPTH_BUFFER_BIT;
+        // The window's stencil, where the device has none of its own, is cleared along: a depth
+        // clear that must spare the stencil bits of every pixel costs a pass of its own.
+        if (m_formats.depthAttach != GL_DEPTH_STENCIL_ATTACHMENT && !(flags & D3DCLEAR_STENCIL)) {
+            gl.ClearStencil(0);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        gl.ClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (count == 0) {
+        glClear(mask);
+        return;
+    }
+    const LONG width = m_width;
+    const LONG height = m_height;
+    gl.Set(GlState::kScissorTest, true);
+    for (DWORD i = 0; i < count; ++i) {
+        const LONG x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
+        const LONG x2 = std::min(rects[i].x2, width), y2 = std::min(rects[i].y2, height);
+        if (x1 >= x2 || y1 >= y2)
+            continue;
+        gl.Scissor(x1, topFirst ? y1 : height - y2, x2 - x1, y2 - y1);
+        glClear(mask);
+    }
+    gl.Set(GlState::kScissorTest, false);
 }
 
 void GlFramebuffers::ResolveBack()

@@ -10,6 +10,9 @@
 // own size is a plain memory copy for Mesa's software renderer, not a drawing pass.
 #pragma once
 
+#include "gl_state.h"
+#include "platform/d3d8.h"
+
 #include "gl_api.h"
 
 #include <cstddef>
@@ -33,8 +36,20 @@ class GlFramebuffers {
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     int Samples() const { return m_samples; }
-    // The framebuffer the scene draws into.
+    const GlBufferFormats &Formats() const { return m_formats; }
+    // The image framebuffer the scene draws into when it does not draw into the window.
     GLuint RenderTarget() const;
+    // Where the scene draws: the window (rows bottom first) or RenderTarget() (rows top first),
+    // as the front buffer chooses for each frame. BindScene binds it for drawing: between the
+    // device's calls it is always the one bound.
+    void SetSceneInWindow(bool inWindow) { m_sceneInWindow = inWindow; }
+    bool SceneInWindow() const { return m_sceneInWindow; }
+    void BindScene() const;
+    // Direct3D's Clear of the framebuffer bound, through gl (the device's record of GL state),
+    // the rectangles (back-buffer pixels, top row first) clipped to the buffers, into a
+    // framebuffer whose rows are top first or bottom first.
+    void Clear(GlState &gl, DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+               DWORD stencil, bool topFirst) const;
     // Makes the back image hold the finished frame (resolving multisampling).
     void ResolveBack();
     // Whether the driver resolves the window's multisampled buffer into the images, which GL
@@ -71,6 +86,7 @@ class GlFramebuffers {
     GLuint m_msColor = 0;
     GLuint m_msFbo = 0;
     int m_back = 0;
+    bool m_sceneInWindow = false;
     mutable bool m_prepared = false;
 };
 

@@ -1,6 +1,6 @@
 #include "gl_pipeline.h"
 
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include "gl_shader.h"
 

@@ -1,6 +1,6 @@
 #include "gl_report.h"
 
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 
 HRESULT GlRefuse(HRESULT result, const std::string &message)
 {

@@ -3,7 +3,7 @@
 #include "gl_device.h"
 
 #include "gl_report.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <cstring>
 #include <new>
@@ -37,20 +37,6 @@ HRESULT GlSurface::Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSu
     return D3D_OK;
 }
 
-ULONG GlSurface::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlSurface::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {5});
-    delete this;
-    return 0;
-}
-
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC *desc)
 {
     if (!desc)
@@ -69,7 +55,7 @@ HRESULT GlSurface::GetDesc(D3DSURFACE_DESC *desc)
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags)
 {
     (void)flags; // reading and writing are the same for memory of our own
-    if (HookFail("LockRect"))
+    if (HookFail(HookFault::kLockRect))
         return D3DERR_INVALIDCALL;
     if (!locked)
         return GlRefuse(D3DERR_INVALIDCALL, "LockRect: no place for the result");
@@ -109,7 +95,7 @@ HRESULT GlDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
     HookCall("CreateImageSurface", {double(width), double(height), double(format)});
     if (surface)
         *surface = nullptr;
-    if (HookFail("CreateImageSurface"))
+    if (HookFail(HookFault::kCreateImageSurface))
         return E_OUTOFMEMORY;
     return GlSurface::Create(width, height, format, surface);
 }

@@ -2,15 +2,14 @@
 #pragma once
 
 #include "platform/d3d8.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include <memory>
 
-class GlSurface final : public IDirect3DSurface8 {
+class GlSurface final : public GlCounted<IDirect3DSurface8, HookObject::kSurface> {
   public:
     static HRESULT Create(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8 **surface);
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetDesc(D3DSURFACE_DESC *desc) override;
     HRESULT LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect() override;
@@ -29,7 +28,6 @@ class GlSurface final : public IDirect3DSurface8 {
     }
     ~GlSurface() override = default;
 
-    ULONG m_refs = 1;
     UINT m_width;
     UINT m_height;
     std::unique_ptr<BYTE[]> m_pixels;

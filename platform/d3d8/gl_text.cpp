@@ -1,5 +1,5 @@
 #include "gl_text.h"
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 
 #include "gl_device.h"
 #include "gl_report.h"
@@ -76,7 +76,9 @@ void GlTextRenderer::Destroy(bool parkProgram)
         glDeleteVertexArrays(1, &m_vao);
     if (m_vbo)
         glDeleteBuffers(1, &m_vbo);
-    *this = GlTextRenderer(m_context, m_gl);
+    const HostGlContext *context = m_context;
+    *this = GlTextRenderer(m_gl);
+    m_context = context;
 }
 
 unsigned GlTextRenderer::CreateAtlas(int width, int height)

@@ -4,7 +4,7 @@
 // calls it does not need; the quads' vertices are uploaded only when they change.
 #pragma once
 
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include "gl_api.h"
 #include "gl_state.h"
@@ -16,9 +16,11 @@ struct HostGlContext;
 
 class GlTextRenderer {
   public:
-    // All calls need the device's context, context, current; gl is the device's record of its
-    // state. The program is parked with the context as the pipeline's are (gl_pipeline.h).
-    GlTextRenderer(const HostGlContext *context, GlState *gl) : m_context(context), m_gl(gl) {}
+    // gl is the device's record of its context's state. Every call after Start needs the device's
+    // context, context, current. The program is parked with the context as the pipeline's are
+    // (gl_pipeline.h).
+    explicit GlTextRenderer(GlState *gl) : m_gl(gl) {}
+    void Start(const HostGlContext *context) { m_context = context; }
     void Destroy(bool parkProgram);
     static void ForgetParked(const HostGlContext *context);
     unsigned CreateAtlas(int width, int height);
@@ -55,7 +57,7 @@ class GlTextRenderer {
     // put there now.
     GLint Stream(const GlTextQuad *quads, int count, int width, int height, bool topFirst);
 
-    const HostGlContext *m_context;
+    const HostGlContext *m_context = nullptr;
     GlState *m_gl;
     GLuint m_program = 0;
     GLuint m_building = 0; // started, not yet finished

@@ -1,8 +1,8 @@
 #include "gl_texture.h"
 
 #include "gl_report.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/hooks/hooks.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
 #include <new>
@@ -96,20 +96,6 @@ void GlTexture::Orphan()
     glDeleteTextures(1, &m_name);
     m_name = 0;
     m_device = nullptr;
-}
-
-ULONG GlTexture::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlTexture::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {4});
-    delete this;
-    return 0;
 }
 
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc)

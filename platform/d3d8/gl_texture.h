@@ -2,14 +2,13 @@
 #pragma once
 
 #include "gl_device.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include <vector>
 
-class GlTexture final : public IDirect3DTexture8, public GlDeviceChild {
+class GlTexture final : public GlCounted<IDirect3DTexture8, HookObject::kTexture>,
+                        public GlDeviceChild {
   public:
-    ULONG AddRef() override;
-    ULONG Release() override;
     DWORD GetLevelCount() override { return static_cast<DWORD>(m_sizes.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
     void Orphan() override;
@@ -28,7 +27,6 @@ class GlTexture final : public IDirect3DTexture8, public GlDeviceChild {
         int height;
     };
 
-    ULONG m_refs = 1;
     GlDevice *m_device;
     D3DFORMAT m_format;
     GLuint m_name = 0;

@@ -1,7 +1,7 @@
 #include "gl_vertex_buffer.h"
 
 #include "gl_report.h"
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <new>
 
@@ -18,7 +18,7 @@ HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD
     if (!buffer)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: no place for the buffer");
     *buffer = nullptr;
-    if (HookFail("CreateVertexBuffer"))
+    if (HookFail(HookFault::kCreateVertexBuffer))
         return D3DERR_OUTOFVIDEOMEMORY;
     if (length == 0)
         return GlRefuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: length 0");
@@ -75,26 +75,12 @@ void GlVertexBuffer::Orphan()
     m_device = nullptr;
 }
 
-ULONG GlVertexBuffer::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG GlVertexBuffer::Release()
-{
-    if (--m_refs > 0)
-        return m_refs;
-    HookCall("Release", {3});
-    delete this;
-    return 0;
-}
-
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE **data, DWORD flags)
 {
     HookCall("Lock", {double(offset), double(size), double(flags)});
     if (data)
         *data = nullptr;
-    if (HookFail("Lock"))
+    if (HookFail(HookFault::kLock))
         return D3DERR_INVALIDCALL;
     if (!data)
         return GlRefuse(D3DERR_INVALIDCALL, "Lock: no place for the pointer");

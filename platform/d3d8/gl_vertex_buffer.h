@@ -5,13 +5,12 @@
 
 #include <vector>
 
-class GlVertexBuffer final : public IDirect3DVertexBuffer8, public GlDeviceChild {
+class GlVertexBuffer final : public GlCounted<IDirect3DVertexBuffer8, HookObject::kVertexBuffer>,
+                             public GlDeviceChild {
   public:
     static HRESULT Create(GlDevice *device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                           IDirect3DVertexBuffer8 **buffer);
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override;
     HRESULT Unlock() override;
     void Orphan() override;
@@ -26,7 +25,6 @@ class GlVertexBuffer final : public IDirect3DVertexBuffer8, public GlDeviceChild
     GlVertexBuffer(GlDevice *device) : m_device(device) {}
     ~GlVertexBuffer() override;
 
-    ULONG m_refs = 1;
     GlDevice *m_device;
     GLuint m_name = 0;
     std::vector<BYTE> m_shadow;

@@ -1,7 +1,7 @@
 #include "font_face.h"
 
 #include "platform/d3dx8.h"
-#include "platform/font_match/font_match.h"
+#include "platform/font_match/font_match_export.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

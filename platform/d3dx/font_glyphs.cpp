@@ -1,5 +1,5 @@
 #include "font_glyphs.h"
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 
 #include "font_charset.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "font_glyphs.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 #include <cstddef>
 #include <vector>

@@ -4,10 +4,10 @@
 #include "font_face.h"
 #include "font_glyphs.h"
 #include "font_layout.h"
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 #include "platform/d3dx8.h"
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,7 +43,7 @@ struct DxTextBatch {
     std::vector<GlTextQuad> quads;
 };
 
-class DxFont final : public ID3DXFont {
+class DxFont final : public GlCounted<ID3DXFont, HookObject::kFont> {
   public:
     DxFont(IDirect3DDevice8 *device, std::unique_ptr<DxFontFace> face, int atlasSide)
         : m_device(device), m_face(std::move(face)), m_glyphs(*m_face, atlasSide)
@@ -63,20 +63,6 @@ class DxFont final : public ID3DXFont {
             Upload();
         }
         return true;
-    }
-
-    ULONG AddRef() override { return ++m_references; }
-
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0) {
-            if (m_atlas != 0)
-                GlDestroyCoverageAtlas(m_device, m_atlas);
-            m_device->Release();
-            delete this;
-        }
-        return left;
     }
 
     HRESULT Begin() override
@@ -142,7 +128,12 @@ class DxFont final : public ID3DXFont {
     }
 
   private:
-    ~DxFont() override = default;
+    ~DxFont() override
+    {
+        if (m_atlas != 0)
+            GlDestroyCoverageAtlas(m_device, m_atlas);
+        m_device->Release();
+    }
 
     // The batches keep their storage from frame to frame, so a steady frame allocates nothing.
     DxTextBatch &Batch(D3DCOLOR color, const RECT &clip)
@@ -178,7 +169,6 @@ class DxFont final : public ID3DXFont {
     std::unique_ptr<DxFontFace> m_face;
     DxGlyphCache m_glyphs;
     unsigned m_atlas = 0;
-    ULONG m_references = 1;
     bool m_begun = false;
     std::vector<DxTextBatch> m_batches;
     std::size_t m_batchesUsed = 0;
@@ -207,7 +197,7 @@ bool DxDescriptionSupported(const DxFontDescription &d)
 
 HRESULT WINAPI D3DXCreateFont(IDirect3DDevice8 *device, HFONT font, ID3DXFont **result)
 {
-    if (HookFail("D3DXCreateFont"))
+    if (HookFail(HookFault::kD3DXCreateFont))
         return E_OUTOFMEMORY;
     DxFontDescription description;
     if (!result || !device || !GlIsDevice(device) || !DxFontDescriptionOf(font, &description)) {

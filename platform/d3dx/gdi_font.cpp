@@ -1,7 +1,7 @@
 // GDI font handles: a record of the description, opened only when a D3DX font is made from it.
 #include "font_description.h"
 #include "platform/d3dx8.h"
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 
 #include <cstring>
 #include <unordered_set>

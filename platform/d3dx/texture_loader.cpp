@@ -7,8 +7,8 @@
 
 #include "jpeg_decode.h"
 #include "platform/crt.h"
-#include "platform/d3d8/gl_d3dx.h"
-#include "platform/hooks/hooks.h"
+#include "platform/d3d8/d3d8_export.h"
+#include "platform/hooks/hooks_export.h"
 #include "texture_mips.h"
 
 #include <cstdio>
@@ -40,7 +40,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice8 *device, LPCSTR fil
     if (!texture)
         return DxRefuse(D3DERR_INVALIDCALL, "no place for the texture");
     *texture = nullptr;
-    if (HookFail("D3DXCreateTextureFromFileExA"))
+    if (HookFail(HookFault::kD3DXCreateTextureFromFileExA))
         return D3DERR_NOTAVAILABLE;
     if (!GlIsDevice(device) || !file)
         return DxRefuse(D3DERR_INVALIDCALL, "no live device or no file name");

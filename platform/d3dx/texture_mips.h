@@ -1,7 +1,7 @@
 // Box-filtered mip chains: each level the average of 2 x 2 pixels of the one before.
 #pragma once
 
-#include "platform/d3d8/gl_d3dx.h"
+#include "platform/d3d8/d3d8_export.h"
 
 // The number of levels of a complete chain down to 1 x 1.
 int DxFullMipCount(int width, int height);

@@ -1,4 +1,4 @@
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
 
@@ -30,6 +30,47 @@ template <typename Tell> void TellAll(Tell tell)
 
 } // namespace
 
+const char *HookFaultName(HookFault point)
+{
+    switch (point) {
+    case HookFault::kDirect3DCreate8:
+        return "Direct3DCreate8";
+    case HookFault::kRegisterClassExA:
+        return "RegisterClassExA";
+    case HookFault::kCreateWindowExA:
+        return "CreateWindowExA";
+    case HookFault::kGetAdapterDisplayMode:
+        return "GetAdapterDisplayMode";
+    case HookFault::kCreateDeviceHardware:
+        return "CreateDevice.hardware";
+    case HookFault::kCreateDeviceSoftware:
+        return "CreateDevice.software";
+    case HookFault::kCreateVertexBuffer:
+        return "CreateVertexBuffer";
+    case HookFault::kLock:
+        return "Lock";
+    case HookFault::kD3DXCreateFont:
+        return "D3DXCreateFont";
+    case HookFault::kD3DXCreateTextureFromFileExA:
+        return "D3DXCreateTextureFromFileExA";
+    case HookFault::kDestroyWindow:
+        return "DestroyWindow";
+    case HookFault::kUnregisterClassA:
+        return "UnregisterClassA";
+    case HookFault::kGetDisplayMode:
+        return "GetDisplayMode";
+    case HookFault::kCreateImageSurface:
+        return "CreateImageSurface";
+    case HookFault::kGetFrontBuffer:
+        return "GetFrontBuffer";
+    case HookFault::kLockRect:
+        return "LockRect";
+    case HookFault::kSetWindowPos:
+        return "SetWindowPos";
+    }
+    return "?";
+}
+
 std::uint32_t HookFrame::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
@@ -46,7 +87,7 @@ bool PlatformHooks::Milliseconds(std::uint32_t *)
 {
     return false;
 }
-bool PlatformHooks::Fail(const char *)
+bool PlatformHooks::Fail(HookFault)
 {
     return false;
 }
@@ -92,12 +133,6 @@ void HooksInstall(PlatformHooks *hooks)
         installed.push_back(hooks);
 }
 
-void HooksRemove(PlatformHooks *hooks)
-{
-    auto &installed = Installed();
-    installed.erase(std::remove(installed.begin(), installed.end(), hooks), installed.end());
-}
-
 bool HookCounter(bool *available, std::int64_t *ticks, std::int64_t *perSecond)
 {
     return FirstAnswer([&](PlatformHooks &h) { return h.Counter(available, ticks, perSecond); });
@@ -108,7 +143,7 @@ bool HookMilliseconds(std::uint32_t *milliseconds)
     return FirstAnswer([&](PlatformHooks &h) { return h.Milliseconds(milliseconds); });
 }
 
-bool HookFail(const char *point)
+bool HookFail(HookFault point)
 {
     return FirstAnswer([&](PlatformHooks &h) { return h.Fail(point); });
 }

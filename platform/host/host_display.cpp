@@ -1,7 +1,7 @@
 // Display modes and full screen. Where a hook gives the desktop, the desktop is the hook's and
 // the real display mode is never changed.
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // platform/host_sdl/host_sdl.h.
 #pragma once
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host_sdl/host_sdl.h"
 
 #include <SDL.h>

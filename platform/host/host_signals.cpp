@@ -13,7 +13,7 @@
 // that stopped answering): the thread then ends it by the signal, as the ordinary end would. And
 // when the window system's connection hangs up (the compositor or the X server went away, at
 // any moment), the thread says so and ends the program with status 1.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // SDL's video, started on first need. Debian's SDL quietly falls back to its offscreen driver
 // when no display can be reached; the program would then run invisibly, so that counts as no
 // video unless the offscreen driver was asked for by name.
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Windows, message boxes, the cursor and the screen saver, on SDL.
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"
 
 #include <algorithm>

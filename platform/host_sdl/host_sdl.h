@@ -4,12 +4,12 @@
 // Does: translate an SDL event into a HostEvent (keys by virtual-key code, mouse buttons and
 // motion, the window events the window part hears of, quit); follow which keys are held in which
 // window, so that a window that loses the keyboard or goes hears their release first; the
-// host.h clocks, HostKeyModifiers and HostReleaseHeldKeys.
+// host_export.h clocks, HostKeyModifiers and HostReleaseHeldKeys.
 // Does NOT: poll SDL (each host polls its own way), keep windows, or know what a host window
 // holds: a host hands in the lookup of its windows by SDL window id.
 #pragma once
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <SDL.h>
 

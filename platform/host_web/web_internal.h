@@ -13,7 +13,7 @@
 // those calls change nothing.
 #pragma once
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 #include "platform/host_sdl/host_sdl.h"
 
 #include <cstdint>

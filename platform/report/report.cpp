@@ -1,4 +1,4 @@
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 
 #include <cstdio>
 #include <set>

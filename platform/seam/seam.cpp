@@ -1,5 +1,5 @@
 // The test seam: the platform's hooks, steered by the calls in testing.h.
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 #include "platform/testing.h"
 
 #include <map>
@@ -28,8 +28,8 @@ struct SeamState {
     std::uint32_t millisBase = 0;
     std::int64_t millisStartTicks = 0;
     double secondsPerFrame = 0.0;
-    std::map<std::string, int> calls;
-    std::map<std::string, std::set<int>> faults;
+    std::map<HookFault, int> calls;
+    std::map<HookFault, std::set<int>> faults;
     std::vector<int> answers;
     std::size_t nextAnswer = 0;
     std::vector<SeamMessageBox> boxes;
@@ -68,7 +68,7 @@ class SeamHooks final : public PlatformHooks {
         return true;
     }
 
-    bool Fail(const char *point) override
+    bool Fail(HookFault point) override
     {
         SeamState &s = Seam();
         int n = ++s.calls[point];
@@ -234,12 +234,12 @@ void SeamSetMilliseconds(std::uint32_t milliseconds)
     Seam().millisStartTicks = Seam().ticks;
 }
 
-void SeamFailCall(const char *point, int nth)
+void SeamFailCall(HookFault point, int nth)
 {
     Seam().faults[point].insert(nth);
 }
 
-int SeamCallCount(const char *point)
+int SeamCallCount(HookFault point)
 {
     auto it = Seam().calls.find(point);
     return it == Seam().calls.end() ? 0 : it->second;

@@ -1,6 +1,6 @@
 // Window classes: registered per module instance, names compared without regard to case.
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 #include "win_internal.h"
 
 #include <list>
@@ -43,7 +43,7 @@ WinClass *WinFindClass(LPCSTR name, HINSTANCE instance)
 
 ATOM RegisterClassExA(const WNDCLASSEXA *wc)
 {
-    if (HookFail("RegisterClassExA"))
+    if (HookFail(HookFault::kRegisterClassExA))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
         IS_INTRESOURCE(wc->lpszClassName) || wc->lpszClassName[0] == '\0')
@@ -66,7 +66,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA *wc)
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance)
 {
-    if (HookFail("UnregisterClassA"))
+    if (HookFail(HookFault::kUnregisterClassA))
         return FALSE;
     if (!className || IS_INTRESOURCE(className))
         return FALSE;

@@ -1,8 +1,8 @@
 // The performance counter and the millisecond clock: the host's, or a hook's virtual clock.
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER *frequency)
 {

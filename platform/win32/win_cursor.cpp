@@ -2,10 +2,10 @@
 // is hidden and the host reports relative motion, which moves a virtual cursor in screen pixels;
 // the same mouse look then works on X11, Wayland and in full screen. While a hook asks for it the
 // cursor is always the virtual one, so a test never moves the real pointer.
-#include "platform/hooks/hooks.h"
+#include "platform/hooks/hooks_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // dropping the screen-saver system commands instead of passing them on.
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <cstdint>
 

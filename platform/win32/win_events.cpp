@@ -1,7 +1,7 @@
 // The host's events turned into posted window messages.
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ struct WinClass {
     int m_windows;
 };
 
-struct QvWindow {
+struct WinWindow {
     WinClass *m_class = nullptr;
     HostWindow *m_host = nullptr;
     DWORD m_style = 0; // without WS_VISIBLE and WS_MINIMIZE, which follow the real state
@@ -43,12 +43,12 @@ struct QvWindow {
 };
 
 // A picture is 32-bit ARGB, top row first.
-struct QvIcon {
+struct WinIcon {
     std::vector<std::uint32_t> m_large; // 32 x 32; empty for a stock icon
     std::vector<std::uint32_t> m_small; // 16 x 16
 };
 
-struct QvCursor {
+struct WinCursor {
     int m_stock;
 };
 

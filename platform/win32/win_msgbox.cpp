@@ -1,10 +1,10 @@
 // Message boxes: always on standard error, so a terminal user sees why the program ended; a real
 // dialog where one can be shown; answered by a hook where one is installed.
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <cstdio>
 #include <string>

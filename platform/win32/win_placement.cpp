@@ -1,10 +1,10 @@
 // Style, place, size and visibility of a window, with the messages these changes send.
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 #include "win_frame.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,7 +82,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    if (HookFail("SetWindowPos"))
+    if (HookFail(HookFault::kSetWindowPos))
         return FALSE;
     if (!WinIsLive(window))
         return FALSE;

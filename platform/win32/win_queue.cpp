@@ -3,11 +3,11 @@
 // table when the queue is empty, so a key's press and release handed out in one go would leave no
 // trace there: a key-up whose key-down went out since the queue last reported empty waits, with
 // everything behind it, until the queue has reported empty once.
-#include "platform/hooks/hooks.h"
-#include "platform/report/report.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/report/report_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <algorithm>
 #include <bitset>

@@ -1,8 +1,8 @@
 // The module's resources (only icon 101, the program's planet) and the stock icons and cursor.
-#include "platform/report/report.h"
+#include "platform/report/report_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 namespace {
 
@@ -13,9 +13,9 @@ constexpr std::uintptr_t kArrow = 32512; // IDC_ARROW
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 
-QvIcon &ProgramIcon()
+WinIcon &ProgramIcon()
 {
-    static QvIcon icon{WinDrawPlanet(kLargeIcon), WinDrawPlanet(kSmallIcon)};
+    static WinIcon icon{WinDrawPlanet(kLargeIcon), WinDrawPlanet(kSmallIcon)};
     return icon;
 }
 
@@ -32,7 +32,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name)
         return id == kProgramIcon ? &ProgramIcon() : nullptr;
     if (id < kFirstStockIcon || id > kLastStockIcon)
         return nullptr;
-    static QvIcon stock[kLastStockIcon - kFirstStockIcon + 1];
+    static WinIcon stock[kLastStockIcon - kFirstStockIcon + 1];
     return &stock[id - kFirstStockIcon];
 }
 
@@ -44,7 +44,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
         ReportOnce("LoadCursorA: only the arrow cursor is supported");
         return nullptr;
     }
-    static QvCursor arrow{int(kArrow)};
+    static WinCursor arrow{int(kArrow)};
     return &arrow;
 }
 

@@ -1,9 +1,9 @@
 // Changes of a window's activation, minimised state, size and focus, each turned into messages
 // once: the same change seen again (sent now, reported by the host later) gives nothing new.
-#include "platform/win32/win_host.h"
+#include "platform/win32/win32_export.h"
 #include "win_internal.h"
 
-#include "platform/host/host.h"
+#include "platform/host/host_export.h"
 
 #include <algorithm>
 

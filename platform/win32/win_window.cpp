@@ -1,8 +1,8 @@
 // Top-level windows: each is a hidden host window until shown; the handle is our own record.
-#include "platform/hooks/hooks.h"
-#include "platform/host/host.h"
-#include "platform/report/report.h"
-#include "platform/win32/win_host.h"
+#include "platform/hooks/hooks_export.h"
+#include "platform/host/host_export.h"
+#include "platform/report/report_export.h"
+#include "platform/win32/win32_export.h"
 #include "win_frame.h"
 #include "win_internal.h"
 
@@ -71,7 +71,7 @@ void WinShutdown()
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID)
 {
-    if (HookFail("CreateWindowExA"))
+    if (HookFail(HookFault::kCreateWindowExA))
         return nullptr;
     if (parent || menu || exStyle != 0) {
         ReportOnce("CreateWindowExA: child windows, menus and extended styles are not supported");
@@ -107,7 +107,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     WinApplyIcon(host, windowClass->m_iconSmall ? windowClass->m_iconSmall : windowClass->m_icon);
 
-    HWND window = new QvWindow;
+    HWND window = new WinWindow;
     window->m_class = windowClass;
     window->m_host = host;
     window->m_style = style & ~DWORD(WS_VISIBLE | WS_MINIMIZE);
@@ -123,7 +123,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
 BOOL DestroyWindow(HWND window)
 {
-    if (HookFail("DestroyWindow"))
+    if (HookFail(HookFault::kDestroyWindow))
         return FALSE;
     if (!WinIsLive(window) || window->m_destroying)
         return FALSE;

@@ -34,16 +34,18 @@ bright_row "$shots/plain.png" 220 300 && e2e_fail "help text without H"
 
 # With L and T held the sphere is a plain white disc, the same however it has turned, so the
 # capture and an X screenshot taken after it show the same picture but for the frame rate.
+# F12 goes down once the disc shows, and up once a second file has begun: the first is complete.
+white_centre() {
+    e2e_shot "$shots/x.png"
+    [ "$(e2e_pixel "$shots/x.png" 420 330)" = "255 255 255" ]
+}
+two_screenshots() { [ "$(find "$E2E_WORK" -maxdepth 1 -name 'screen*.bmp' | wc -l)" -gt 1 ]; }
 xdotool keydown l keydown t
-sleep 0.3
-xdotool keydown F12
-sleep 0.3
-xdotool keyup F12
-sleep 0.3
+e2e_until 0 white_centre || e2e_fail "L and T held: the centre is not the white disc"
+e2e_hold_until F12 two_screenshots
 e2e_shot "$shots/x.png"
 xdotool keyup t keyup l
-e2e_press Escape
-[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit code"
+e2e_quit
 
 ls "$E2E_WORK"/screen*.bmp >/dev/null 2>&1 || e2e_fail "F12 wrote no screenshot"
 first=$E2E_WORK/screen000.bmp

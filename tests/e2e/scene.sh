@@ -47,6 +47,5 @@ e2e_until 5 grey_centre || e2e_fail "T held: the centre is not bright grey"
 xdotool keyup t
 e2e_until 5 textured_centre || e2e_fail "T released: the texture did not come back"
 
-e2e_press Escape
-[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "exit code"
+e2e_quit
 echo "e2e scene: passed"

@@ -24,7 +24,7 @@ box_signal() {
     [ "$E2E_RC" = "$status" ] || e2e_fail "SIG$signal at the box \"$title\" ended with $E2E_RC"
     e2e_until 5 eval '! kill -0 '"$box"' 2>/dev/null' ||
         e2e_fail "the box's process $box stays after SIG$signal"
-    ! e2e_wait_titled "$title" 1 >/dev/null || e2e_fail "the box stays after SIG$signal"
+    e2e_until 5 e2e_untitled "$title" || e2e_fail "the box stays after SIG$signal"
 }
 
 # The start-up question (no settings file).

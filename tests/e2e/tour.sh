@@ -36,9 +36,10 @@ crop() {
     convert "$aux/$1.png" -crop "$2x$3+$((x + $4 - $2 / 2))+$((y + $5 - $3 / 2))" +repage "${@:6}"
 }
 # until_shot SECONDS NAME CHECK [ARGS...]: takes shot NAME until CHECK NAME ARGS... passes or the
-# time is up (a loaded machine draws slowly); prints what CHECK printed last.
+# time is up (a loaded machine draws slowly; never less than QV_LIMIT); prints what CHECK printed
+# last.
 until_shot() {
-    local deadline=$((SECONDS + $1)) name=$2 out
+    local deadline=$((SECONDS + $(e2e_limit "$1"))) name=$2 out
     shift 2
     local check=$1
     shift
@@ -235,8 +236,10 @@ EOF
 xdotool keyup t keyup l
 
 step "R puts the camera back"
-e2e_press r
+# Held while the disc settles: each frame with R down puts the camera back.
+xdotool keydown r
 back=$(lit_disc reset)
+xdotool keyup r
 same_box "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
 
 step "F12 writes screenshots"
@@ -364,9 +367,7 @@ e2e_wm_stop
 
 step "Escape ends it"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-e2e_press Escape
-rc=$(e2e_wait_exit)
-[ "$rc" = 0 ] || fail "Escape ended with $rc"
+e2e_quit
 
 step "the working directory"
 written=$(screenshots)

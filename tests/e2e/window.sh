@@ -35,37 +35,29 @@ e2e_expect_geometry "$back" "20 30 800 600"
 # A held F4 goes on switching with the keyboard's repeat: the key counts as released when its
 # window goes, and the server's repeat then reaches the new window as a new press.
 seen=" $back "
-xdotool keydown F4
-for _ in $(seq 30); do
+several_made() {
+    local id
     for id in $(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null); do
         [[ $seen == *" $id "* ]] || seen+="$id "
     done
-    sleep 0.1
-done
-xdotool keyup F4
-made=$(($(wc -w <<<"$seen") - 1))
-[ "$made" -ge 2 ] || e2e_fail "F4 held for 3 s made $made new windows, not several"
+    [ $(($(wc -w <<<"$seen") - 1)) -ge 2 ]
+}
+e2e_hold_until F4 several_made
 # Presses the server repeated before the release may still be queued: the last window is the
-# one that stays.
+# one that stays, still there after it has shown two new frames (the program reads its queue
+# between frames).
 settled() {
     local now
     now=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | tail -n 1) || true
-    [ -n "$now" ] && [ "$now" = "${last:-}" ] && return 0
-    last=$now
-    sleep 1.5
-    return 1
+    [ -n "$now" ] && e2e_drawn "$now" || return 1
+    e2e_next_frame "$now" && e2e_next_frame "$now" || return 1
+    [ "$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | tail -n 1)" = "$now" ]
 }
 e2e_until 60 settled || e2e_fail "the display goes on being rebuilt after F4 was released"
-e2e_until 30 e2e_drawn "$last" || e2e_fail "window $last shows no frame of the sphere"
-xdotool windowfocus --sync "$last" 2>/dev/null || true
-
-e2e_press Escape
-rc=$(e2e_wait_exit)
-[ "$rc" = 0 ] || e2e_fail "Escape ended with $rc"
+e2e_window >/dev/null
+e2e_quit
 
 e2e_start "fullscreen = n"
 e2e_window >/dev/null
-xdotool keydown alt; e2e_press F4; xdotool keyup alt
-rc=$(e2e_wait_exit)
-[ "$rc" = 0 ] || e2e_fail "Alt+F4 ended with $rc"
+e2e_quit alt F4
 echo "e2e window: passed"

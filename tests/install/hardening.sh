@@ -9,14 +9,10 @@ QV_ROOT=$2
 QV_BUILD=$3
 . "$QV_ROOT/tests/install/lib.sh"
 if ! command -v hardening-check >/dev/null; then
-    echo "SKIP: hardening-check is not installed (scripts/deps.sh installs devscripts, which has it)"
+    echo "SKIP: hardening-check is not installed (scripts/lib/deps.sh installs devscripts, which has it)"
     exit 77
 fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$QV_BUILD/CMakeCache.txt")
-if [ "$build_type" != Release ]; then
-    echo "SKIP: the build in $QV_BUILD is '$build_type'; the hardening is for Release builds and the package"
-    exit 77
-fi
+install_release_only "the hardening"
 e2e_setup "$1" "$QV_ROOT"
 
 deb=$(install_deb "$E2E_WORK/pkg")

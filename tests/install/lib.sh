@@ -3,6 +3,17 @@
 # Usage: . "$QV_ROOT/tests/install/lib.sh"; e2e_begin PROGRAM SOURCE_DIR
 . "$QV_ROOT/tests/e2e/lib/e2e.sh"
 
+# install_release_only WHAT: skips the test unless $QV_BUILD is a Release build, which is what the
+# package is made of; the Debug and sanitizer builds carry none of its hardening.
+install_release_only() {
+    local type
+    type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$QV_BUILD/CMakeCache.txt")
+    if [ "$type" != Release ]; then
+        echo "SKIP: the build in $QV_BUILD is '$type'; $1 is for Release builds and the package"
+        exit 77
+    fi
+}
+
 # install_run NAME LAUNCHER: starts LAUNCHER (a path, or a name looked up on PATH) with HOME in a
 # fresh folder of the scratch folder; the window must appear, F12 must write a screenshot of the
 # screen's size into the user's data folder, and Escape must end it with exit code 0. The manual
@@ -24,12 +35,9 @@ install_run() {
     local window
     window=$(e2e_window) || e2e_fail "$name: the window did not appear"
     local shot=$home/.local/share/quorvane/screen000.bmp
-    e2e_press F12 0.5
-    e2e_until 10 test -s "$shot" || e2e_fail "$name: F12 wrote no $shot"
-    e2e_press Escape
-    local rc
-    rc=$(e2e_wait_exit)
-    [ "$rc" = 0 ] || e2e_fail "$name: Escape ended with $rc"
+    qv_hold_until F12 test -s "$shot" || e2e_fail "$name: F12 wrote no $shot"
+    qv_quit || e2e_fail "$name: Escape did not end it"
+    [ "$E2E_RC" = 0 ] || e2e_fail "$name: Escape ended with $E2E_RC"
     [ "$(head -c 2 "$shot")" = BM ] || e2e_fail "$name: $shot is not a BMP file"
     local size screen=${E2E_SCREEN:-1024x768x24}
     size=$(identify -format '%wx%h' "$shot")

@@ -6,9 +6,10 @@ QV_ROOT=$2
 QV_BUILD=$3
 . "$QV_ROOT/tests/install/lib.sh"
 if ! command -v lintian >/dev/null; then
-    echo "SKIP: lintian is not installed (scripts/deps.sh installs it with the packaging tools)"
+    echo "SKIP: lintian is not installed (scripts/lib/deps.sh installs it with the packaging tools)"
     exit 77
 fi
+install_release_only "the package as lintian sees it"
 e2e_setup "$1" "$QV_ROOT"
 
 overrides=$QV_ROOT/packaging/lintian-overrides

@@ -8,7 +8,7 @@ QV_BUILD=$3
 . "$QV_ROOT/tests/install/lib.sh"
 for tool in man groff; do
     if ! command -v $tool >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs man-db and groff-base)"
+        echo "SKIP: $tool is not installed (scripts/lib/deps.sh installs man-db and groff-base)"
         exit 77
     fi
 done

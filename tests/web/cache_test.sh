@@ -6,7 +6,7 @@
 #   tests/web/cache_test.sh
 set -euo pipefail
 QV_ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-. "$QV_ROOT/scripts/deps.sh"
+. "$QV_ROOT/scripts/lib/deps.sh"
 
 fail() {
     echo "FAIL: $*" >&2

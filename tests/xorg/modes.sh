@@ -43,15 +43,11 @@ old=$(e2e_window)
 e2e_press F4
 e2e_wait_new_window "$old" >/dev/null
 at "$desktop" || e2e_fail "F4 to a window left the mode at $(mode)"
-e2e_press Escape
-e2e_reap 20
-[ "$E2E_RC" = 0 ] || e2e_fail "Escape in a window ended with $E2E_RC"
+e2e_quit
 
 full_screen
 e2e_window >/dev/null
-e2e_press Escape
-e2e_reap 20
-[ "$E2E_RC" = 0 ] || e2e_fail "Escape in full screen ended with $E2E_RC"
+e2e_quit
 at "$desktop" || e2e_fail "Escape in full screen left the mode at $(mode)"
 
 # Every signal that would end the program: the mode is back once it has ended, and the exit
@@ -77,6 +73,6 @@ for signal in TERM SEGV; do
     [ "$E2E_RC" = $((128 + $(kill -l "$signal"))) ] || e2e_fail "SIG$signal at the box ended with $E2E_RC"
     at "$desktop" || e2e_fail "SIG$signal at the box left the mode at $(mode)"
     e2e_until 5 eval '! kill -0 '"$box"' 2>/dev/null' || e2e_fail "the box's process $box stays"
-    ! e2e_wait_titled Error 1 >/dev/null || e2e_fail "the box stays on screen after SIG$signal"
+    e2e_until 5 e2e_untitled Error || e2e_fail "the box stays on screen after SIG$signal"
 done
 echo "e2e display modes: passed"

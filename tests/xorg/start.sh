@@ -14,9 +14,9 @@ unavailable() {
     echo "Xorg with the dummy driver is not available: $*"
     exit 0
 }
-command -v Xorg >/dev/null || unavailable "Xorg is missing (scripts/deps.sh installs xserver-xorg-core)"
+command -v Xorg >/dev/null || unavailable "Xorg is missing (scripts/lib/deps.sh installs xserver-xorg-core)"
 [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
-    unavailable "the dummy driver is missing (scripts/deps.sh installs xserver-xorg-video-dummy)"
+    unavailable "the dummy driver is missing (scripts/lib/deps.sh installs xserver-xorg-video-dummy)"
 [ "$(id -u)" = 0 ] || unavailable "Xorg takes a configuration file of the tests' own only when started as root"
 fifo=$STATE/displayfd
 mkfifo "$fifo"

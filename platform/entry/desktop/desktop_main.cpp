@@ -1,8 +1,8 @@
 // The desktop's process entry: hands control to the system's WinMain as the Windows loader
 // would, with the host's signal handlers and the benchmark hook where the environment asks for it.
-#include "platform/bench/bench_frames.h"
-#include "platform/host/host.h"
-#include "platform/win32/win_host.h"
+#include "platform/bench/bench_export.h"
+#include "platform/host/host_export.h"
+#include "platform/win32/win32_export.h"
 
 namespace {
 struct QvModule {

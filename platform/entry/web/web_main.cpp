@@ -3,7 +3,7 @@
 // would, and the page hears when it has ended. The lines are read with the system's own settings
 // reader, so a line's key is what the program takes it for.
 #include "app/settings.h"
-#include "platform/win32/win_host.h"
+#include "platform/win32/win32_export.h"
 
 #include <emscripten.h>
 

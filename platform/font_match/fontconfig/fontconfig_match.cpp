@@ -1,5 +1,5 @@
 // The desktop's face matching: fontconfig's best match for the family, weight and slant.
-#include "platform/font_match/font_match.h"
+#include "platform/font_match/font_match_export.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -3,7 +3,7 @@
 // uses (bold; each face adds to what the page loads). Every family is answered by that face: in the
 // style asked for where it is preloaded, otherwise the nearest that is, as fontconfig answers with
 // its best match; never with synthetic styling.
-#include "platform/font_match/font_match.h"
+#include "platform/font_match/font_match_export.h"
 
 #include <cstdio>
 

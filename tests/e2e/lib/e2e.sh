@@ -1,18 +1,24 @@
-# Shared steps of the end-to-end tests: a private Xvfb, a scratch working directory with the
-# program's data, the program started in it, and checks on its windows and pictures.
+# Shared steps of the end-to-end tests, on the runs of scripts/lib/run.sh: a private Xvfb, the
+# scratch working directory with the program's data, the program started in it, and checks on its
+# windows and pictures that fail the test with a message.
 # Usage in a test: . "$QV_ROOT/tests/e2e/lib/e2e.sh"; e2e_begin "$@"
 # (on Wayland, lib/wayland.sh builds on this file with a compositor in place of Xvfb).
+# The run's state under the tests' names: E2E_WORK, E2E_PID, E2E_RC, E2E_AS are QV_WORK, QV_PID,
+# QV_RC, QV_AS of scripts/lib/run.sh.
 set -euo pipefail
+QV_ROOT=${QV_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)}
+. "$QV_ROOT/scripts/lib/run.sh"
+. "$QV_ROOT/scripts/lib/xvfb.sh"
+declare -gn E2E_WORK=QV_WORK E2E_PID=QV_PID E2E_RC=QV_RC E2E_AS=QV_AS
 
 e2e_begin() {
     e2e_setup "$@"
-    . "$QV_ROOT/scripts/xvfb.sh"
     if [ -n "${E2E_DISPLAY:-}" ]; then # a server of the caller's (tests/xorg/)
         export DISPLAY=$E2E_DISPLAY
         unset WAYLAND_DISPLAY
     else
         E2E_STOP=qv_xvfb_stop
-        qv_xvfb_start "${E2E_SCREEN:-1024x768x24}"
+        qv_xvfb_start "${E2E_SCREEN:-1024x768x24}" || e2e_fail "no X server"
     fi
 }
 
@@ -21,20 +27,13 @@ e2e_begin() {
 e2e_setup() {
     QV_EXE=$1
     QV_ROOT=$2
-    E2E_WORK=$(mktemp -d)
-    mkdir -p "$E2E_WORK/data"
-    cp "$QV_ROOT/data/mars.JPG" "$E2E_WORK/data/"
+    qv_scratch
     trap e2e_end EXIT
 }
 
 e2e_end() {
     local rc=$?
-    if [ -n "${E2E_PID:-}" ] && kill -0 "$E2E_PID" 2>/dev/null; then
-        kill "$E2E_PID" 2>/dev/null || true
-        # A program stuck in its window system's library (a compositor that died under it) may
-        # never see the request.
-        e2e_until 5 e2e_ended || kill -KILL "$E2E_PID" 2>/dev/null || true
-    fi
+    qv_stop 5
     "${E2E_STOP:-:}" "$rc"
     [ $rc -ne 0 ] && [ -f "$E2E_WORK/stderr" ] && { echo "--- program stderr:"; cat "$E2E_WORK/stderr"; }
     rm -rf "$E2E_WORK"
@@ -42,7 +41,7 @@ e2e_end() {
 }
 
 e2e_ended() {
-    ! kill -0 "$E2E_PID" 2>/dev/null
+    qv_ended
 }
 
 e2e_fail() {
@@ -50,39 +49,41 @@ e2e_fail() {
     exit 1
 }
 
+# e2e_limit SECONDS: the limit a wait of the tests gets: SECONDS, but never less than QV_LIMIT, so
+# that a check that comes true late on a loaded machine still passes.
+e2e_limit() {
+    echo $(($1 > QV_LIMIT ? $1 : QV_LIMIT))
+}
+
 # e2e_start [init.txt lines...]: writes the settings (none: no file) and starts the program,
 # through the command prefix E2E_AS if one is set (such as setpriv to another user).
 # e2e_start --as-is: leaves data/init.txt as the test made it.
 e2e_start() {
-    if [ "${1:-}" != --as-is ]; then
-        rm -f "$E2E_WORK/data/init.txt"
-        if [ $# -gt 0 ]; then
-            printf '%s\n' "$@" >"$E2E_WORK/data/init.txt"
-        fi
-    fi
-    # Emptied here, not only by the background job: a check must not read the last run's lines.
-    : >"$E2E_WORK/stderr"
-    (cd "$E2E_WORK" && exec "${E2E_AS[@]}" "$QV_EXE") 2>"$E2E_WORK/stderr" &
-    E2E_PID=$!
+    qv_start "$@"
 }
 
-# e2e_window: waits for the visible "Quorvane" window, focuses it and prints its id.
+# e2e_window [SECONDS] [OLD_ID]: waits for the visible "Quorvane" window (one other than OLD_ID),
+# focuses it, waits for its first frame and prints its id.
 e2e_window() {
-    local id
-    id=$(qv_wait_window Quorvane "${1:-20}") || e2e_fail "no visible Quorvane window"
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    # The scene is built once the window shows; keys pressed before its first frame are seen late.
-    e2e_until 30 e2e_drawn "$id" || e2e_fail "window $id shows no frame of the sphere"
-    echo "$id"
+    local id rc=0
+    id=$(qv_window "$(e2e_limit "${1:-0}")" "${2:-}") || rc=$?
+    case $rc in
+    0) echo "$id" ;;
+    2) e2e_fail "the window shows no frame of the sphere" ;;
+    3) e2e_fail "the program ended before its window showed" ;;
+    *) e2e_fail "no visible Quorvane window${2:+ other than $2}" ;;
+    esac
 }
 
-# e2e_drawn ID: true once window ID shows a frame: the middle of its inside is the lit, reddish
-# sphere (before the first frame it holds whatever the screen had there).
+# e2e_drawn ID: true once window ID shows a frame of the sphere.
 e2e_drawn() {
-    local r g b
-    read -r r g b <<<"$(import -window "$1" -gravity center -crop 200x200+0+0 +repage \
-        -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info: 2>/dev/null)"
-    [ -n "$b" ] && [ "$r" -gt 60 ] && [ "$r" -gt $((b + 20)) ]
+    qv_drawn "$1"
+}
+
+# e2e_next_frame ID: waits until window ID shows a frame after the one it shows now (as
+# qv_next_frame); fails at once when the window goes.
+e2e_next_frame() {
+    qv_next_frame "$1"
 }
 
 # e2e_geometry ID: prints "X Y W H" of the window's inside, in screen pixels.
@@ -91,66 +92,49 @@ e2e_geometry() {
         /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
 }
 
-# e2e_wait_exit SECONDS: waits for the program to end and prints its exit code.
-e2e_wait_exit() {
-    local deadline=$((SECONDS + ${1:-20}))
-    while kill -0 "$E2E_PID" 2>/dev/null; do
-        [ $SECONDS -ge $deadline ] && e2e_fail "the program did not end"
-        sleep 0.1
-    done
-    local rc=0
-    wait "$E2E_PID" || rc=$?
-    E2E_PID=
-    echo "$rc"
-}
-
-# e2e_reap SECONDS [WHAT]: waits for the program to end and sets E2E_RC to its exit status.
+# e2e_reap [SECONDS] [WHAT]: waits for the program to end and sets E2E_RC to its exit status.
 # Called in the test's own shell: a subshell (a command substitution) cannot collect the status
-# of its parent's child, under job control least of all. WHAT names the cause in the failure.
+# of its parent's child. WHAT names the cause in the failure.
 e2e_reap() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$E2E_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-    kill -0 "$E2E_PID" 2>/dev/null && e2e_fail "the program did not end${2:+ on $2}"
-    E2E_RC=0
-    wait "$E2E_PID" 2>/dev/null || E2E_RC=$?
-    E2E_PID=
+    local rc=0
+    qv_reap "$(e2e_limit "${1:-0}")" || rc=$?
+    [ $rc = 0 ] || e2e_fail "the program did not end${2:+ on $2}"
 }
 
 # e2e_expect_exit CODE [SECONDS]: waits for the program to end and fails unless its exit code is
 # CODE.
 e2e_expect_exit() {
-    e2e_reap "${2:-20}"
+    e2e_reap "${2:-0}"
     [ "$E2E_RC" = "$1" ] || e2e_fail "the program ended with exit code $E2E_RC, not $1"
 }
 
-# e2e_wait_new_window OLD_ID: waits until a visible Quorvane window other than OLD_ID exists.
+# e2e_quit [KEY...]: holds Escape (or the keys given, in order: alt F4) until the program has
+# ended; fails unless its exit code is 0.
+e2e_quit() {
+    qv_quit "$@" || e2e_fail "the program did not end on ${*:-Escape}"
+    [ "$E2E_RC" = 0 ] || e2e_fail "${*:-Escape} ended the program with exit code $E2E_RC"
+}
+
+# e2e_wait_new_window OLD_ID: waits until a visible Quorvane window other than OLD_ID shows its
+# first frame, focuses it and prints its id.
 e2e_wait_new_window() {
-    local old=$1 deadline=$((SECONDS + 30)) id
-    while [ $SECONDS -lt $deadline ]; do
-        id=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | grep -vx "$old" | head -n 1) || true
-        if [ -n "$id" ]; then
-            xdotool windowfocus --sync "$id" 2>/dev/null || true
-            e2e_until 30 e2e_drawn "$id" || e2e_fail "window $id shows no frame of the sphere"
-            echo "$id"
-            return 0
-        fi
-        sleep 0.2
-    done
-    e2e_fail "no new Quorvane window after $old"
+    e2e_window 0 "$1"
 }
 
-# e2e_press KEY [SECONDS]: holds a key long enough for the program's frame loop to see it (the
-# loop reads the key table between frames, so a press and release in one burst can go unseen).
+# e2e_press KEY [SECONDS]: a press as a user makes it (0.3 s unless told).
 e2e_press() {
-    xdotool keydown "$1"
-    sleep "${2:-0.3}"
-    xdotool keyup "$1"
+    qv_press "$@"
 }
 
-# e2e_expect_geometry ID "X Y W H": waits up to 20 s for the window to settle there (a new display
-# shows its window before the device takes it full screen).
+# e2e_hold_until KEY COMMAND...: holds KEY until the check passes; fails if it does not.
+e2e_hold_until() {
+    qv_hold_until "$@" || e2e_fail "$1 held: ${*:2} did not come true"
+}
+
+# e2e_expect_geometry ID "X Y W H": waits for the window to settle there (a new display shows its
+# window before the device takes it full screen).
 e2e_expect_geometry() {
-    local deadline=$((SECONDS + 20)) now
+    local deadline=$((SECONDS + QV_LIMIT)) now
     while :; do
         now=$(e2e_geometry "$1")
         [ "$now" = "$2" ] && return 0
@@ -177,38 +161,37 @@ e2e_mean() {
 # e2e_until SECONDS COMMAND...: runs the check until it passes or the time is up (a loaded
 # machine draws slowly, so a picture can take a while to change).
 e2e_until() {
-    local deadline=$((SECONDS + $1))
+    local limit
+    limit=$(e2e_limit "$1")
     shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.2
-    done
+    qv_until "$limit" "$@"
 }
 
-# e2e_hold SECONDS KEY...: holds the keys together, pressed in order and released in reverse (a
-# modifier such as shift goes first so that it covers the whole hold).
+# e2e_hold SECONDS KEY...: holds the keys together, pressed in order and released in reverse.
 e2e_hold() {
-    local seconds=$1 i
-    shift
-    for ((i = 1; i <= $#; i++)); do xdotool keydown "${!i}"; done
-    sleep "$seconds"
-    for ((i = $#; i >= 1; i--)); do xdotool keyup "${!i}"; done
+    qv_hold "$@"
 }
 
-# e2e_wait_titled TITLE [SECONDS]: prints the id of a viewable top-level window titled TITLE. It
+# e2e_titled TITLE: prints the id of a viewable top-level window titled TITLE, if there is one. It
 # also finds windows whose title xdotool cannot read, such as SDL's message boxes.
-e2e_wait_titled() {
-    local deadline=$((SECONDS + ${2:-20})) id
-    while [ $SECONDS -lt $deadline ]; do
-        for id in $(xwininfo -root -children | awk -v t="\"$1\":" 'index($0, t) {print $1}'); do
-            if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.2
+e2e_titled() {
+    local id
+    for id in $(xwininfo -root -children | awk -v t="\"$1\":" 'index($0, t) {print $1}'); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+            echo "$id"
+            return 0
+        fi
     done
     return 1
+}
+# e2e_wait_titled TITLE [SECONDS]: waits for such a window and prints its id.
+e2e_wait_titled() {
+    e2e_until "${2:-0}" e2e_titled "$1"
+}
+
+# e2e_untitled TITLE: true when no viewable window is titled TITLE.
+e2e_untitled() {
+    ! e2e_titled "$1" >/dev/null
 }
 
 # e2e_white_box FILE "X Y W H": prints "X Y W H", in client pixels, of the box around the white
@@ -224,23 +207,9 @@ e2e_white_box() {
 # e2e_wm_start DIR ID: starts openbox, its settings and cache under DIR, and waits until it has
 # framed window ID. Without a window manager nothing minimises a window.
 e2e_wm_start() {
-    command -v openbox >/dev/null || e2e_fail "openbox is missing (scripts/deps.sh installs it)"
-    mkdir -p "$1"
-    XDG_CONFIG_HOME=$1 XDG_CACHE_HOME=$1 XDG_DATA_HOME=$1 openbox --sm-disable >"$1/openbox.log" 2>&1 &
-    E2E_WM_PID=$!
-    local root deadline=$((SECONDS + 10))
-    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-    until [ "$(xwininfo -id "$2" -tree | awk '/Parent window id:/ {print $4}')" != "$root" ]; do
-        [ $SECONDS -ge $deadline ] && e2e_fail "openbox did not frame window $2"
-        sleep 0.1
-    done
+    qv_wm_start "$@" || e2e_fail "no window manager"
 }
 
-# e2e_wm_stop: ends the window manager of e2e_wm_start, if it runs.
 e2e_wm_stop() {
-    if [ -n "${E2E_WM_PID:-}" ]; then
-        kill "$E2E_WM_PID" 2>/dev/null || true
-        wait "$E2E_WM_PID" 2>/dev/null || true
-        E2E_WM_PID=
-    fi
+    qv_wm_stop
 }

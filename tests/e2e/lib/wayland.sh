@@ -1,4 +1,4 @@
-# The end-to-end steps on Wayland: a private sway (scripts/wayland.sh) in place of Xvfb, the
+# The end-to-end steps on Wayland: a private sway (scripts/lib/wayland.sh) in place of Xvfb, the
 # program on SDL's Wayland driver, input through the virtual keyboard and pointer of qv_wl_input,
 # windows read from sway's tree and pictures taken with grim. The program and the input client run
 # as the caller, from where they were built, in the caller's own scratch directory.
@@ -6,15 +6,14 @@
 # where INPUT is the qv_wl_input program. Where the compositor cannot run at all the test is
 # skipped (exit code 77) with the reason.
 . "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
+. "$QV_ROOT/scripts/lib/wayland.sh"
 
 wl_begin() {
     e2e_setup "$1" "$2"
-    WL_INPUT_EXE=$3
-    . "$QV_ROOT/scripts/wayland.sh"
     local tool
     for tool in sway swaymsg grim jq convert setpriv; do
         command -v "$tool" >/dev/null ||
-            e2e_fail "$tool is missing (scripts/deps.sh names the packages the tests need)"
+            e2e_fail "$tool is missing (scripts/lib/deps.sh names the packages the tests need)"
     done
     E2E_STOP=wl_stop
     local rc=0
@@ -25,16 +24,12 @@ wl_begin() {
     fi
     [ $rc -eq 0 ] || e2e_fail "no compositor"
     E2E_AS=(env HOME="$QV_WL_RUNTIME" SDL_VIDEODRIVER=wayland)
-    wl_input_start
+    qv_wl_input_start "$3" || e2e_fail "no virtual keyboard and pointer"
 }
 
 # wl_stop RC: ends the input client and the compositor; after a failure shows what they said.
 wl_stop() {
-    if [ -n "${WL_INPUT_PID:-}" ]; then
-        kill "$WL_INPUT_PID" 2>/dev/null || true
-        wait "$WL_INPUT_PID" 2>/dev/null || true
-        WL_INPUT_PID=
-    fi
+    qv_wl_input_stop
     if [ "${1:-0}" -ne 0 ] && [ -n "${QV_WL_RUNTIME:-}" ]; then
         echo "--- input client:"
         tail -n 20 "$QV_WL_RUNTIME/input.err" "$QV_WL_RUNTIME/input.out" 2>/dev/null || true
@@ -44,90 +39,45 @@ wl_stop() {
     qv_wayland_stop
 }
 
-# wl_input_start: starts qv_wl_input on a FIFO that this shell keeps open (so that a write never
-# waits for a reader) and waits for its devices.
-wl_input_start() {
-    local fifo=$QV_WL_RUNTIME/input.fifo
-    mkfifo "$fifo"
-    "$WL_INPUT_EXE" "$fifo" >"$QV_WL_RUNTIME/input.out" 2>"$QV_WL_RUNTIME/input.err" &
-    WL_INPUT_PID=$!
-    exec {WL_INPUT_FD}<>"$fifo"
-    WL_INPUT_SENT=0
-    e2e_until 20 grep -qx ready "$QV_WL_RUNTIME/input.out" ||
-        e2e_fail "the virtual keyboard and pointer are not there: $(cat "$QV_WL_RUNTIME/input.err")"
-}
-
 # wl_input LINE...: sends qv_wl_input's commands in one write (so that their "sleep"s time them)
 # and waits until the compositor has handled them all.
 wl_input() {
-    local ms=0 line answered
-    for line in "$@"; do
-        case $line in sleep\ *) ms=$((ms + ${line#sleep })) ;; esac
-    done
-    printf '%s\n' "$@" >&"$WL_INPUT_FD"
-    WL_INPUT_SENT=$((WL_INPUT_SENT + $#))
-    local deadline=$((SECONDS + 20 + ms / 1000))
-    while :; do
-        answered=$(($(wc -l <"$QV_WL_RUNTIME/input.out") - 1))
-        [ "$answered" -ge "$WL_INPUT_SENT" ] && break
-        kill -0 "$WL_INPUT_PID" 2>/dev/null || e2e_fail "qv_wl_input ended: $(cat "$QV_WL_RUNTIME/input.err")"
-        [ $SECONDS -ge $deadline ] && e2e_fail "qv_wl_input did not carry out: $*"
-        sleep 0.05
-    done
-    if grep -q '^error' "$QV_WL_RUNTIME/input.out"; then
-        e2e_fail "qv_wl_input: $(grep '^error' "$QV_WL_RUNTIME/input.out")"
-    fi
+    qv_wl_input "$@" || e2e_fail "the virtual keyboard and pointer failed"
 }
 
-# wl_press KEY [MS]: holds a key long enough for the program's frame loop to see it.
+# wl_press KEY [MS]: a press as a user makes it (300 ms unless told).
 wl_press() {
     wl_input "down $1" "sleep ${2:-300}" "up $1"
 }
 
 # wl_hold MS KEY...: holds the keys together, pressed in order and released in reverse.
 wl_hold() {
-    local ms=$1 lines=() i
+    local ms=$1
     shift
-    for ((i = 1; i <= $#; i++)); do lines+=("down ${!i}"); done
-    lines+=("sleep $ms")
-    for ((i = $#; i >= 1; i--)); do lines+=("up ${!i}"); done
-    wl_input "${lines[@]}"
+    qv_hold "$(awk -v ms="$ms" 'BEGIN {print ms / 1000}')" "$@" || e2e_fail "the keys $* were not held"
 }
 
-# wl_views: sway's windows as JSON lines: {id, name, app_id, pid, rect, fullscreen_mode, visible,
-# focused}.
 wl_views() {
-    swaymsg -t get_tree -r | jq -c 'recurse(.nodes[]?, .floating_nodes[]?) | select(.pid != null)
-        | {id, name, app_id, pid, rect, fullscreen_mode, visible, focused}'
+    qv_wl_views
 }
 
-# wl_view ID: the view with sway's id ID ("" once gone).
 wl_view() {
-    wl_views | jq -c --argjson id "$1" 'select(.id == $id)'
+    qv_wl_view "$1"
 }
 
-# wl_rect ID: "X Y W H" of view ID, in output pixels.
 wl_rect() {
-    wl_view "$1" | jq -r '.rect | "\(.x) \(.y) \(.width) \(.height)"'
+    qv_wl_rect "$1"
 }
 
 # wl_find_window [OLD_ID]: the id of a visible view of app_id "quorvane" other than OLD_ID.
 wl_find_window() {
-    wl_views | jq -r --argjson old "${1:-0}" \
-        'select(.app_id == "quorvane" and .visible and .id != $old) | .id' | head -n 1
+    qv_find_window "${1:-}"
 }
 
 # wl_window [OLD_ID]: waits for the program's window (one other than OLD_ID, after a switch),
-# puts the pointer in it, waits for its first frame and prints its id.
+# waits for its first frame and prints its id.
 wl_window() {
-    local id= deadline=$((SECONDS + 30))
-    until id=$(wl_find_window "${1:-}") && [ -n "$id" ]; do
-        e2e_ended && e2e_fail "the program ended before its window showed"
-        [ $SECONDS -ge $deadline ] && e2e_fail "no visible quorvane window${1:+ other than $1}"
-        sleep 0.2
-    done
-    e2e_until 30 wl_drawn "$id" || e2e_fail "window $id shows no frame of the sphere"
-    echo "$id"
+    e2e_window 0 "${1:-}"
 }
 
 # wl_shot FILE: a screenshot of the whole output.
@@ -144,7 +94,7 @@ wl_white_box() {
 # wl_disc ID NAME: with lighting and texturing held off the sphere is a plain white disc whatever
 # it has turned; prints its box "X Y W H" in client pixels once two shots agree.
 wl_disc() {
-    local before= now deadline=$((SECONDS + 20))
+    local before= now deadline=$((SECONDS + QV_LIMIT))
     wl_input "down l" "down t"
     while :; do
         wl_shot "$E2E_WORK/$2.png"
@@ -170,19 +120,13 @@ wl_centred() {
 
 # wl_drawn ID: true once view ID shows a frame: the middle of its inside is the lit, reddish sphere.
 wl_drawn() {
-    local x y w h r g b
-    read -r x y w h <<<"$(wl_rect "$1")"
-    [ -n "$h" ] || return 1
-    read -r r g b <<<"$(grim -g "$((x + w / 2 - 100)),$((y + h / 2 - 100)) 200x200" - 2>/dev/null |
-        convert - -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info: \
-            2>/dev/null)"
-    [ -n "$b" ] && [ "$r" -gt 60 ] && [ "$r" -gt $((b + 20)) ]
+    qv_drawn "$1"
 }
 
-# wl_expect ID JQ_TEST: waits up to 20 s until view ID passes the jq test (such as
-# '.fullscreen_mode == 1'); a new window is shown before the device takes it full screen.
+# wl_expect ID JQ_TEST: waits until view ID passes the jq test (such as '.fullscreen_mode == 1');
+# a new window is shown before the device takes it full screen.
 wl_expect() {
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + QV_LIMIT))
     until wl_view "$1" | jq -e "$2" >/dev/null; do
         [ $SECONDS -ge $deadline ] && e2e_fail "window $1 is not as expected ($2): $(wl_view "$1")"
         sleep 0.1

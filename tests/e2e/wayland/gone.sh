@@ -7,10 +7,10 @@
 QV_ROOT=$2
 . "$QV_ROOT/tests/e2e/lib/wayland.sh"
 e2e_setup "$1" "$2"
-. "$QV_ROOT/scripts/wayland.sh"
+. "$QV_ROOT/scripts/lib/wayland.sh"
 for tool in sway swaymsg grim jq convert setpriv; do
     command -v "$tool" >/dev/null ||
-        e2e_fail "$tool is missing (scripts/deps.sh names the packages the tests need)"
+        e2e_fail "$tool is missing (scripts/lib/deps.sh names the packages the tests need)"
 done
 # Job control: jobs started in the background keep SIGINT, which a script's background jobs
 # would otherwise ignore from the start.

@@ -20,10 +20,8 @@ input=$private/build/$(basename "$3")
     wl_begin "$exe" "$QV_ROOT" "$input"
     e2e_start "fullscreen = n"
     win=$(wl_window)
-    wl_press F12
-    e2e_until 20 test -s "$E2E_WORK/screen000.bmp" || e2e_fail "F12 wrote no screenshot"
-    wl_press Escape
-    e2e_expect_exit 0
+    e2e_hold_until F12 test -s "$E2E_WORK/screen000.bmp"
+    e2e_quit
     size=$(identify -format '%w %h' "$E2E_WORK/screen000.bmp")
     [ "$size" = "1024 768" ] || e2e_fail "the screenshot is $size, not the 1024 x 768 display"
 )

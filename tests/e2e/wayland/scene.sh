@@ -59,17 +59,26 @@ moved=$(wl_disc "$win" moved)
 read -r x0 _ <<<"$start"
 read -r x1 _ <<<"$moved"
 [ $((x0 - x1)) -gt 20 ] || e2e_fail "moving the mouse right did not turn the camera: $start -> $moved"
-wl_input "down r" "sleep 300" "up r"
+# Held while the disc settles: each frame with R down puts the camera back.
+wl_input "down r"
 back=$(wl_disc "$win" reset)
+wl_input "up r"
 wl_centred "$back" 400 300 || e2e_fail "R did not put the camera back: the disc is at $back"
 
 # F12 with the disc plain white: the capture is the 1024 x 768 desktop, black but for the frame,
 # which stands at (20, 30) where the program asked its window to be.
 # Two files, so that the first is complete: each frame closes its file before the next begins.
 two_screenshots() { [ "$(find "$E2E_WORK" -maxdepth 1 -name 'screen*.bmp' | wc -l)" -gt 1 ]; }
-wl_input "down l" "down t" "sleep 300" "down F12"
-e2e_until 20 two_screenshots || e2e_fail "F12 wrote no screenshot"
-wl_input "up F12" "up t" "up l"
+# F12 saves what the window shows when it is seen, a frame drawn before: it goes down once the
+# window shows the white disc.
+white_centre() {
+    shot w
+    [ "$(pixel w 400 300)" = "255 255 255" ]
+}
+wl_input "down l" "down t"
+e2e_until 0 white_centre || e2e_fail "L and T held: the centre is not the white disc"
+e2e_hold_until F12 two_screenshots
+wl_input "up t" "up l"
 first=$E2E_WORK/screen000.bmp
 size=$(identify -format '%w %h %[channels] %z' "$first")
 [ "$size" = "1024 768 srgb 8" ] || e2e_fail "screenshot is '$size', not the 1024 x 768 24-bit display"
@@ -77,6 +86,5 @@ disc=$(e2e_white_box "$first" "20 30 800 600")
 wl_centred "$disc" 400 300 || e2e_fail "the capture's disc is not at the window's asked place: $disc"
 [ "$(e2e_pixel "$first" 900 700)" = "0 0 0" ] || e2e_fail "outside the frame is not black"
 
-wl_press Escape
-e2e_expect_exit 0
+e2e_quit
 echo "e2e wayland scene: passed"

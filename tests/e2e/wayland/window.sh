@@ -34,13 +34,13 @@ for size in "1000 300" "500 400" "640 640"; do
 done
 
 # switched OLD MODE: the one view after a tap is a new one in MODE, and it stays the only one
-# for longer than the keyboard's repeat delay (a repeat would rebuild it again).
+# once it has shown two new frames (the program reads its queue between frames, so a second
+# press or a repeat would have rebuilt it by then).
 switched() {
     local id
     id=$(wl_window "$1")
     wl_expect "$id" ".fullscreen_mode == $2"
-    sleep 1.5
-    [ "$(wl_views | jq -s 'length')" = 1 ] && [ -n "$(wl_view "$id")" ] ||
+    e2e_next_frame "$id" && e2e_next_frame "$id" && [ "$(wl_views | jq -s 'length')" = 1 ] ||
         e2e_fail "after one tap the display was rebuilt again: $(wl_views | jq -c '[.id, .fullscreen_mode]')"
     echo "$id"
 }
@@ -65,31 +65,28 @@ full=$(switched "$win" 1)
 wl_press F4 30
 win=$(switched "$full" 0)
 
-wl_press Escape
-e2e_expect_exit 0
+e2e_quit
 
 e2e_start "fullscreen = n"
 wl_window >/dev/null
-wl_input "down Alt_L" "down F4" "sleep 300" "up F4" "up Alt_L"
-e2e_expect_exit 0
+e2e_quit Alt_L F4
 
 # No data/init.txt: the start-up question. Escape closes the dialog, which answers No.
 e2e_start
-# The dialog takes keys once GTK has drawn it (a light grey box).
-dialog_drawn() {
+# The dialog takes keys once GTK has drawn it (a light grey box) and sway has given it the
+# keyboard: the keyboard's enter then reaches GTK before the key.
+dialog_ready() {
     local id x y w h
-    id=$(wl_views | jq -r 'select(.name == "Start FullScreen?") | .id' | head -n 1)
+    id=$(wl_views | jq -r 'select(.name == "Start FullScreen?" and .focused) | .id' | head -n 1)
     [ -n "$id" ] || return 1
     read -r x y w h <<<"$(wl_rect "$id")"
     [ "$(grim -g "$x,$y ${w}x$h" - | convert - -format '%[fx:int(255*mean)]' info:)" -gt 100 ]
 }
-e2e_until 30 dialog_drawn || e2e_fail "no start-up question: $(wl_views)"
-sleep 0.5
+e2e_until 30 dialog_ready || e2e_fail "no start-up question with the keyboard: $(wl_views)"
 wl_press Escape 100
 win=$(wl_window)
 wl_expect "$win" '.fullscreen_mode == 0'
-wl_press Escape
-e2e_expect_exit 0
+e2e_quit
 
 # With no dialog program at all the question is answered Yes, and standard error says so.
 E2E_AS+=(PATH=/nonexistent)
@@ -98,6 +95,5 @@ win=$(wl_window)
 wl_expect "$win" '.fullscreen_mode == 1'
 grep -q '^Start FullScreen?: no dialog could be shown (.*); the answer taken is Yes$' \
     "$E2E_WORK/stderr" || e2e_fail "standard error does not say which answer was taken"
-wl_press Escape
-e2e_expect_exit 0
+e2e_quit
 echo "e2e wayland window: passed"

@@ -6,7 +6,10 @@
 # nothing of the caller's, such as a checkout only its owner can enter.
 # qv_wayland_start [WxH]: starts sway and exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK.
 #   Returns 2 where the compositor cannot run at all, with the reason in QV_WL_UNAVAILABLE.
-# qv_wayland_stop: ends it and removes its runtime directory.
+# qv_wayland_stop: ends it (and the input client) and removes its runtime directory.
+# qv_wl_input_start EXE, qv_wl_input LINE...: the virtual keyboard and pointer of qv_wl_input
+#   (tests/e2e/wayland/wl_input.c), through which scripts/lib/run.sh presses keys on sway.
+# qv_wl_views, qv_wl_view ID, qv_wl_rect ID: the windows as sway's tree shows them.
 QV_WL_USER=quorvane-test
 
 qv_wayland_start() {
@@ -53,7 +56,7 @@ EOF
     export XDG_RUNTIME_DIR=$QV_WL_RUNTIME
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
     # Ready once its socket is there and it reports the output at the size asked for.
-    local deadline=$((SECONDS + 30)) socket
+    local deadline=$((SECONDS + ${QV_LIMIT:-60})) socket
     while :; do
         if ! kill -0 "$QV_WL_PID" 2>/dev/null; then
             echo "error: sway ended at start:" >&2
@@ -86,6 +89,7 @@ EOF
 }
 
 qv_wayland_stop() {
+    qv_wl_input_stop
     if [ -n "${QV_WL_PID:-}" ]; then
         kill "$QV_WL_PID" 2>/dev/null || true
         wait "$QV_WL_PID" 2>/dev/null || true
@@ -95,4 +99,80 @@ qv_wayland_stop() {
         rm -rf "$QV_WL_RUNTIME"
         QV_WL_RUNTIME=
     fi
+}
+
+# qv_wl_input_start EXE: starts the input client EXE on a FIFO that this shell keeps open (so that
+# a write never waits for a reader) and waits for its devices. Its answers go to input.out in the
+# runtime directory: "ready", then one line for each command.
+qv_wl_input_start() {
+    local fifo=$QV_WL_RUNTIME/input.fifo
+    mkfifo "$fifo"
+    "$1" "$fifo" >"$QV_WL_RUNTIME/input.out" 2>"$QV_WL_RUNTIME/input.err" &
+    QV_WL_INPUT_PID=$!
+    exec {QV_WL_INPUT_FD}<>"$fifo"
+    local deadline=$((SECONDS + ${QV_LIMIT:-60}))
+    until grep -qx ready "$QV_WL_RUNTIME/input.out"; do
+        if ! kill -0 "$QV_WL_INPUT_PID" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+            echo "error: the virtual keyboard and pointer are not there: $(cat "$QV_WL_RUNTIME/input.err")" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+qv_wl_input_stop() {
+    if [ -n "${QV_WL_INPUT_PID:-}" ]; then
+        kill "$QV_WL_INPUT_PID" 2>/dev/null || true
+        wait "$QV_WL_INPUT_PID" 2>/dev/null || true
+        QV_WL_INPUT_PID=
+        exec {QV_WL_INPUT_FD}>&-
+    fi
+}
+
+# qv_wl_input LINE...: sends the input client's commands (down KEY, up KEY, sleep MS, move DX DY,
+# warp X Y) in one write, so that their sleeps time them, and waits until the compositor has
+# handled them all. Fails, saying why, on an error or when the client has ended.
+qv_wl_input() {
+    local ms=0 line answers
+    for line in "$@"; do
+        case $line in sleep\ *) ms=$((ms + ${line#sleep })) ;; esac
+    done
+    # Every call waits for its answers, so all earlier commands have theirs by now: counted from
+    # the file, this holds in a subshell too, which could not pass a count back.
+    answers=$(($(wc -l <"$QV_WL_RUNTIME/input.out") + $#))
+    printf '%s\n' "$@" >&"$QV_WL_INPUT_FD"
+    local deadline=$((SECONDS + ${QV_LIMIT:-60} + ms / 1000))
+    while :; do
+        [ "$(wc -l <"$QV_WL_RUNTIME/input.out")" -ge "$answers" ] && break
+        if ! kill -0 "$QV_WL_INPUT_PID" 2>/dev/null; then
+            echo "error: qv_wl_input ended: $(cat "$QV_WL_RUNTIME/input.err")" >&2
+            return 1
+        fi
+        if [ $SECONDS -ge $deadline ]; then
+            echo "error: qv_wl_input did not carry out: $*" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+    if grep -q '^error' "$QV_WL_RUNTIME/input.out"; then
+        echo "error: qv_wl_input: $(grep '^error' "$QV_WL_RUNTIME/input.out")" >&2
+        return 1
+    fi
+}
+
+# qv_wl_views: sway's windows as JSON lines: {id, name, app_id, pid, rect, fullscreen_mode,
+# visible, focused}.
+qv_wl_views() {
+    swaymsg -t get_tree -r | jq -c 'recurse(.nodes[]?, .floating_nodes[]?) | select(.pid != null)
+        | {id, name, app_id, pid, rect, fullscreen_mode, visible, focused}'
+}
+
+# qv_wl_view ID: the view with sway's id ID ("" once gone).
+qv_wl_view() {
+    qv_wl_views | jq -c --argjson id "$1" 'select(.id == $id)'
+}
+
+# qv_wl_rect ID: "X Y W H" of view ID, in output pixels.
+qv_wl_rect() {
+    qv_wl_view "$1" | jq -r '.rect | "\(.x) \(.y) \(.width) \(.height)"'
 }

@@ -1,8 +1,9 @@
-// What the D3DX part uses of the OpenGL device: textures from decoded pixels, and text drawn
-// over the back buffer without touching the scene's states.
+// What the D3DX part uses of the OpenGL device: textures from decoded pixels, text drawn over the
+// back buffer without touching the scene's states, and the reference count of every object.
 #pragma once
 
 #include "platform/d3d8.h"
+#include "platform/hooks/hooks_export.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,27 @@ struct GlTextureLevel {
     int width;
     int height;
     std::vector<std::uint8_t> rgb;
+};
+
+// AddRef and Release for an object of the interface: the last Release logs the kind of object it
+// frees and deletes it.
+template <typename Interface, HookObject kKind> class GlCounted : public Interface {
+  public:
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        if (--m_refs > 0)
+            return m_refs;
+        HookCall("Release", {double(kKind)});
+        delete this;
+        return 0;
+    }
+
+  protected:
+    ~GlCounted() override = default;
+
+  private:
+    ULONG m_refs = 1;
 };
 
 // True when the device is one of ours (made by CreateDevice) and still alive.

@@ -1,5 +1,5 @@
 # Installs the Debian packages Quorvane needs, by name, only those missing.
-# Sourced by scripts/run and scripts/test: qv_install_packages PACKAGE...
+# Sourced by the commands that set up, build and run: qv_install_packages PACKAGE...
 qv_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 qv_install_packages() {
@@ -39,6 +39,8 @@ QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libw
 # finds a message box's process; the format test runs clang-format.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
     clang-format "${QV_WAYLAND_PACKAGES[@]}")
+# scripts/load-test keeps every core busy beside the end-to-end suites.
+QV_LOAD_PACKAGES=(stress-ng)
 # The web page: emscripten and what building the wasm libraries from Debian's source packages
 # needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces,
 # which fonttools' pyftsubset cuts to the program's characters), and the browser its test runs in.

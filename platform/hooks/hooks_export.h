@@ -21,6 +21,33 @@ struct HookFrame {
     std::uint32_t Pixel(int x, int y) const; // 0xRRGGBB
 };
 
+// The kind of object freed by the last Release, as the device call log gives it: ("Release",
+// {kind}).
+enum class HookObject { kDevice = 1, kDirect3D, kVertexBuffer, kTexture, kSurface, kFont };
+
+// The operations a hook can make fail, each named after the call that fails.
+enum class HookFault {
+    kDirect3DCreate8,
+    kRegisterClassExA,
+    kCreateWindowExA,
+    kGetAdapterDisplayMode,
+    kCreateDeviceHardware, // CreateDevice with hardware vertex processing
+    kCreateDeviceSoftware, // and with software vertex processing
+    kCreateVertexBuffer,
+    kLock,
+    kD3DXCreateFont,
+    kD3DXCreateTextureFromFileExA,
+    kDestroyWindow,
+    kUnregisterClassA,
+    kGetDisplayMode,
+    kCreateImageSurface,
+    kGetFrontBuffer,
+    kLockRect,
+    kSetWindowPos,
+};
+// The call's name, as "CreateDevice.hardware" for the hardware try of CreateDevice.
+const char *HookFaultName(HookFault point);
+
 // Every method has a default that leaves the platform as it would be without the hook. A query
 // is answered by the first installed hook that answers it (returns true); a note goes to all.
 class PlatformHooks {
@@ -29,8 +56,8 @@ class PlatformHooks {
     virtual bool Counter(bool *available, std::int64_t *ticks, std::int64_t *perSecond);
     virtual bool Milliseconds(std::uint32_t *milliseconds);
 
-    // True when this call of the named operation is to fail.
-    virtual bool Fail(const char *point);
+    // True when this call of the operation is to fail.
+    virtual bool Fail(HookFault point);
 
     // The device call log: numeric arguments, pointers as 0 or 1, a matrix as its kind and 16
     // floats.
@@ -67,13 +94,12 @@ class PlatformHooks {
     ~PlatformHooks() = default;
 };
 
-// Installing a hook twice installs it once.
+// Installing a hook twice installs it once; a hook stays installed until the process ends.
 void HooksInstall(PlatformHooks *hooks);
-void HooksRemove(PlatformHooks *hooks);
 
 bool HookCounter(bool *available, std::int64_t *ticks, std::int64_t *perSecond);
 bool HookMilliseconds(std::uint32_t *milliseconds);
-bool HookFail(const char *point);
+bool HookFail(HookFault point);
 void HookCall(const char *name, std::initializer_list<double> args);
 void HookCallMatrix(const char *name, double kind, const float *sixteen);
 bool HookScriptedMessage(HWND *window, UINT *message, WPARAM *wParam, LPARAM *lParam);
