@@ -1,5 +1,5 @@
 # What the page adds to the program, included by the top-level CMakeLists.txt for the web host
-# only: its link options and the files it preloads. The program itself is the same graph as the
+# only: its link options and the files it carries. The program itself is the same graph as the
 # desktop's, on the rows of platform/layers.txt for the web (the page's host, entry and font
 # matcher). scripts/web passes the wasm builds of SDL2, libjpeg-turbo and FreeType in
 # CMAKE_FIND_ROOT_PATH.
@@ -36,7 +36,9 @@ endforeach()
 add_custom_target(quorvane_fonts DEPENDS ${QV_WEB_FONTS})
 add_dependencies(quorvane quorvane_fonts)
 
-# The program's files as the desktop's working folder has them, and the faces.
+# The program's files as the desktop's working folder has them, and the faces, built into the wasm:
+# they are in the page's file system when the program starts, with no file of their own for the
+# page to fetch and hand over before the program's script can run.
 set(QV_WEB_FILES
   "${PROJECT_SOURCE_DIR}/data/init.txt@/data/init.txt"
   "${PROJECT_SOURCE_DIR}/data/mars.JPG@/data/mars.JPG")
@@ -46,9 +48,9 @@ foreach(font ${QV_WEB_FONTS})
   list(APPEND QV_WEB_FILES "${font}@/fonts/${name}")
   list(APPEND QV_WEB_DEPENDS "${font}")
 endforeach()
-set(QV_WEB_PRELOAD "")
+set(QV_WEB_EMBED "")
 foreach(file ${QV_WEB_FILES})
-  list(APPEND QV_WEB_PRELOAD "SHELL:--preload-file ${file}")
+  list(APPEND QV_WEB_EMBED "SHELL:--embed-file ${file}")
 endforeach()
 
 # Asyncify lets the system's loop yield inside its event poll; the poll is reached by direct
@@ -64,7 +66,7 @@ target_link_options(quorvane PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
-  ${QV_WEB_PRELOAD})
+  ${QV_WEB_EMBED})
 set_target_properties(quorvane PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${QV_SITE_DIR}"

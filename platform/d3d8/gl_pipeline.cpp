@@ -197,8 +197,12 @@ bool GlPipeline::Create(const HostGlContext *context, GlState *gl, std::string *
             program.yScaleHeld = 0.0f;
         }
     }
-    // The default states' program now: a shader that cannot be built fails the device here.
-    if (!Select(GlProgramKey(m_state), why))
+    // The default states' program now: a shader that cannot be built fails the device here. A
+    // page's programs are built in the browser's GPU process, and asking whether one linked waits
+    // for it: the page asks at the program's first draw, and the process builds it meanwhile.
+    if (kGlEs)
+        Start(GlProgramKey(m_state));
+    else if (!Select(GlProgramKey(m_state), why))
         return false;
     glGenVertexArrays(1, &m_vao);
     glGenSamplers(1, &m_sampler);
@@ -217,35 +221,52 @@ bool GlPipeline::Create(const HostGlContext *context, GlState *gl, std::string *
     return true;
 }
 
-bool GlPipeline::Select(unsigned key, std::string *why)
+GlPipeline::GlProgram &GlPipeline::Start(unsigned key)
 {
-    if (m_program && key == m_programKey)
-        return true;
     auto found = m_programs.find(key);
     if (found == m_programs.end()) {
         GlProgram made;
         made.lit = (key & kStageLit) != 0;
         const std::string vertex = GlDefines(key) + kVertexBody;
-        made.name = GlBuildProgram(vertex.c_str(), GlFragmentSource(key).c_str(), why);
-        if (!made.name)
-            return false;
-        made.uWvp = glGetUniformLocation(made.name, "u_wvp");
-        made.uWv = glGetUniformLocation(made.name, "u_wv");
-        made.uBase = glGetUniformLocation(made.name, "u_base");
-        made.uDiffuse = glGetUniformLocation(made.name, "u_diffuse");
-        made.uToLight = glGetUniformLocation(made.name, "u_toLight");
-        made.uAlpha = glGetUniformLocation(made.name, "u_alpha");
-        made.uYScale = glGetUniformLocation(made.name, "u_yScale");
-        const GLint texture = glGetUniformLocation(made.name, "u_texture");
-        if (texture >= 0) {
-            m_gl->UseProgram(made.name);
-            glUniform1i(texture, static_cast<GLint>(kSceneUnit));
-        }
+        made.name = GlStartProgram(vertex.c_str(), GlFragmentSource(key).c_str());
         found = m_programs.emplace(key, made).first;
-        HookPhase("shader");
     }
-    m_program = &found->second;
+    return found->second;
+}
+
+bool GlPipeline::Select(unsigned key, std::string *why)
+{
+    if (m_program && key == m_programKey)
+        return true;
+    GlProgram &program = Start(key);
+    if (!program.linked && !Finish(&program, why)) {
+        m_programs.erase(key);
+        return false;
+    }
+    m_program = &program;
     m_programKey = key;
+    return true;
+}
+
+bool GlPipeline::Finish(GlProgram *program, std::string *why)
+{
+    const GLuint name = program->name;
+    if (!GlFinishProgram(name, why))
+        return false;
+    program->uWvp = glGetUniformLocation(name, "u_wvp");
+    program->uWv = glGetUniformLocation(name, "u_wv");
+    program->uBase = glGetUniformLocation(name, "u_base");
+    program->uDiffuse = glGetUniformLocation(name, "u_diffuse");
+    program->uToLight = glGetUniformLocation(name, "u_toLight");
+    program->uAlpha = glGetUniformLocation(name, "u_alpha");
+    program->uYScale = glGetUniformLocation(name, "u_yScale");
+    const GLint texture = glGetUniformLocation(name, "u_texture");
+    if (texture >= 0) {
+        m_gl->UseProgram(name);
+        glUniform1i(texture, static_cast<GLint>(kSceneUnit));
+    }
+    program->linked = true;
+    HookPhase("shader");
     return true;
 }
 
@@ -254,8 +275,12 @@ void GlPipeline::Destroy(const HostGlContext *parkWith)
     if (parkWith) {
         Parked()[parkWith] = std::move(m_programs);
     } else {
-        for (const auto &entry : m_programs)
-            glDeleteProgram(entry.second.name);
+        for (const auto &entry : m_programs) {
+            if (entry.second.linked)
+                glDeleteProgram(entry.second.name);
+            else
+                GlDropProgram(entry.second.name);
+        }
     }
     if (m_vao)
         glDeleteVertexArrays(1, &m_vao);

@@ -92,6 +92,7 @@ class GlPipeline {
   private:
     struct GlProgram {
         GLuint name = 0;
+        bool linked = false; // the driver said it linked, and its uniforms are found
         bool lit = false;
         GLint uWvp = -1, uWv = -1, uBase = -1, uDiffuse = -1, uToLight = -1, uAlpha = -1,
               uYScale = -1;
@@ -102,8 +103,11 @@ class GlPipeline {
         float yScaleHeld = 0.0f;
     };
 
-    // Makes the program for the key current, building it on first use.
+    // The key's program, handed to the driver to build on first use.
+    GlProgram &Start(unsigned key);
+    // Makes the program for the key current, started if it was not and finished if it was not.
     bool Select(unsigned key, std::string *why);
+    bool Finish(GlProgram *program, std::string *why);
     void UploadTransforms(GlProgram &program);
     void UploadLighting(GlProgram &program);
     void UpdateSampler();

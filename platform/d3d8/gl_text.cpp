@@ -95,9 +95,16 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     Atlas atlas{0, width, height};
     glGenTextures(1, &atlas.name);
     m_gl->EditTexture(kTextUnit, atlas.name);
-    std::vector<std::uint8_t> empty(static_cast<std::size_t>(width) * height, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
+    // Uncovered, as the gaps between glyphs must stay. WebGL gives new storage cleared, and
+    // sending the zeros would only make the browser's GPU process copy them in first.
+    if (kGlEs) {
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, width, height);
+    } else {
+        std::vector<std::uint8_t> empty(static_cast<std::size_t>(width) * height, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     empty.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

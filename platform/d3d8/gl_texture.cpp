@@ -49,12 +49,26 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
     glBindTexture(GL_TEXTURE_2D, made->m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum internal = format == D3DFMT_R8G8B8 ? GL_RGB8 : GL_RGBA8;
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), internal, levels[i].width,
-                     levels[i].height, 0, GL_RGB, GL_UNSIGNED_BYTE, levels[i].rgb.data());
+    const GLsizei count = static_cast<GLsizei>(levels.size());
+    bool failed = false;
+    if (kGlEs) {
+        // Asking a page's driver for its errors waits until the browser's GPU process has done
+        // everything sent before: the storage, which is what the driver may refuse, is checked
+        // before the pixels go.
+        glTexStorage2D(GL_TEXTURE_2D, count, internal, levels[0].width, levels[0].height);
+        failed = glGetError() != GL_NO_ERROR;
+        for (GLsizei i = 0; i < count && !failed; ++i)
+            glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, levels[i].width, levels[i].height, GL_RGB,
+                            GL_UNSIGNED_BYTE, levels[i].rgb.data());
+    } else {
+        for (GLsizei i = 0; i < count; ++i)
+            glTexImage2D(GL_TEXTURE_2D, i, internal, levels[i].width, levels[i].height, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, levels[i].rgb.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
-    const bool failed = glGetError() != GL_NO_ERROR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, count - 1);
+    if (!kGlEs)
+        failed = glGetError() != GL_NO_ERROR;
     owner->Gl().ForgetTextures(); // bound on whichever unit was active
     if (failed) {
         glDeleteTextures(1, &made->m_name);

@@ -21,7 +21,14 @@ namespace {
 constexpr RECT kNoClip = {-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
 constexpr DWORD kSupportedFormats = DT_NOCLIP;
 
-// Printable ASCII is made at creation so that drawing it needs no FreeType work.
+// On the desktop printable ASCII is made at creation so that drawing it needs no FreeType work.
+// A page makes every glyph at its first draw instead: what the font makes at creation delays the
+// page's first frame, which draws a handful of them.
+#ifdef __EMSCRIPTEN__
+constexpr bool kWarmPrintable = false;
+#else
+constexpr bool kWarmPrintable = true;
+#endif
 constexpr std::uint8_t kFirstPrintable = 0x20;
 constexpr std::uint8_t kLastPrintable = 0x7E;
 
@@ -44,14 +51,17 @@ class DxFont final : public GlCounted<ID3DXFont, HookObject::kFont> {
         m_device->AddRef();
     }
 
-    // Makes the device atlas with printable ASCII in it; false when the device has no room.
+    // Makes the device atlas, with printable ASCII in it where it is made ahead; false when the
+    // device has no room.
     bool Prepare()
     {
         m_atlas = GlCreateCoverageAtlas(m_device, m_glyphs.AtlasSide(), m_glyphs.AtlasSide());
         if (m_atlas == 0)
             return false;
-        m_glyphs.Warm(kFirstPrintable, kLastPrintable);
-        Upload();
+        if (kWarmPrintable) {
+            m_glyphs.Warm(kFirstPrintable, kLastPrintable);
+            Upload();
+        }
         return true;
     }
 

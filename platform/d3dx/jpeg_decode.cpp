@@ -85,12 +85,12 @@ void DxMakeRoom(std::vector<std::uint8_t> *rgb, std::size_t needed, std::size_t 
     rgb->reserve(next);
 }
 
-// Runs between jpeg_create_decompress and jpeg_destroy_decompress; false on a long jump.
-bool DxDecodeRows(DxJpegJob *job, std::FILE *file)
+// The reading itself, in a frame of its own without the jump target: in a page every call out of
+// a frame that holds one goes through the browser's script, about two thousand of them for an
+// image of a few hundred rows.
+__attribute__((noinline)) bool DxReadImage(DxJpegJob *job, std::FILE *file)
 {
     jpeg_decompress_struct *info = &job->info;
-    if (setjmp(job->errors.escape))
-        return false;
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
@@ -128,6 +128,14 @@ bool DxDecodeRows(DxJpegJob *job, std::FILE *file)
     job->image->width = width;
     job->image->height = height;
     return true;
+}
+
+// Runs between jpeg_create_decompress and jpeg_destroy_decompress; false on a long jump.
+bool DxDecodeRows(DxJpegJob *job, std::FILE *file)
+{
+    if (setjmp(job->errors.escape))
+        return false;
+    return DxReadImage(job, file);
 }
 
 } // namespace

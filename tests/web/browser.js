@@ -14,7 +14,6 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
 };
 
 // Serves the folder on a free port of 127.0.0.1; resolves to { url, close }.

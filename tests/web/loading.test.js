@@ -1,6 +1,6 @@
-// Loading the page: while the program's files come, the page says how much of them it has, over
-// a connection slow enough to show it; then it starts the program. A file that does not come
-// fails the page with its name.
+// Loading the page: while the program's wasm comes, the page says how much of it it has, over a
+// connection slow enough to show it; then it starts the program. A file that does not come fails
+// the page with its name.
 'use strict';
 
 const { after, before, describe, it } = require('node:test');
@@ -39,8 +39,7 @@ describe('loading the page', () => {
   });
 
   it('counts the kilobytes of the program as they come, then runs it', async () => {
-    const bytes = ['quorvane.wasm', 'quorvane.data']
-      .reduce((sum, name) => sum + fs.statSync(path.join(site, name)).size, 0);
+    const bytes = fs.statSync(path.join(site, 'quorvane.wasm')).size;
     const total = Math.round(bytes / 1024);
     const opened = await q.openPage(server, {
       beforeLoad: async (page) => {
@@ -70,22 +69,25 @@ describe('loading the page', () => {
     }
   });
 
-  it('fails, naming the file, when the wasm does not come', async () => {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-site-'));
-    const lacking = await (async () => {
-      for (const name of ['index.html', 'quorvane.js', 'quorvane.data'])
-        fs.copyFileSync(path.join(site, name), path.join(folder, name));
-      return serveFolder(folder);
-    })();
-    let opened;
-    try {
-      opened = await q.openPage(lacking, { state: 'failed' });
-      assert.match(await opened.page.evaluate(() => document.getElementById('log').textContent),
-        /quorvane\.wasm: 404/);
-    } finally {
-      if (opened) await opened.close();
-      await lacking.close();
-      fs.rmSync(folder, { recursive: true, force: true });
-    }
-  });
+  for (const [missing, said] of [['quorvane.wasm', /quorvane\.wasm: 404/],
+    ['quorvane.js', /quorvane\.js did not load/]]) {
+    it(`fails, naming the file, when ${missing} does not come`, async () => {
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-site-'));
+      const lacking = await (async () => {
+        for (const name of ['index.html', 'quorvane.js', 'quorvane.wasm'])
+          if (name !== missing) fs.copyFileSync(path.join(site, name), path.join(folder, name));
+        return serveFolder(folder);
+      })();
+      let opened;
+      try {
+        opened = await q.openPage(lacking, { state: 'failed' });
+        assert.match(await opened.page.evaluate(() => document.getElementById('log').textContent),
+          said);
+      } finally {
+        if (opened) await opened.close();
+        await lacking.close();
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    });
+  }
 });
