@@ -6,10 +6,9 @@
 'use strict';
 
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require(path.join(__dirname, '../tests/web/node_modules/puppeteer-core'));
+const { serveRoutes, launchChromium } = require('../tests/web/browser');
 
 const [site, data, pairsText, secondsText, ...options] = process.argv.slice(2);
 const pairs = Number(pairsText);
@@ -19,78 +18,23 @@ const traceDir = options.includes('--trace') ? options[options.indexOf('--trace'
 const warmSeconds = 2;
 
 const pages = {
-  program: { path: '/', counter: 'program' },
-  bare: { path: '/bare/', counter: 'bare' },
+  program: { path: '', counter: 'program' },
+  bare: { path: 'bare/', counter: 'bare' },
 };
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.JPG': 'image/jpeg',
-};
-
-// The program's folder at /, the bare page at /bare/ with the program's texture beside it.
+// The program's folder at the root, the bare page at bare/ with the program's texture beside it.
 function serve() {
-  const roots = [
+  return serveRoutes([
     ['/bare/mars.JPG', path.join(data, 'mars.JPG')],
     ['/bare/', path.join(__dirname, 'web_bare') + path.sep],
     ['/', path.resolve(site) + path.sep],
-  ];
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const [prefix, root] = roots.find(([p]) => name.startsWith(p));
-    let file = root.endsWith(path.sep) ? path.join(root, name.slice(prefix.length)) : root;
-    if (file.endsWith(path.sep)) file += 'index.html';
-    if (!file.startsWith(root)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      const type = types[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' }).end(body);
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({
-      url: `http://127.0.0.1:${server.address().port}`,
-      close: () => new Promise((done) => server.close(done)),
-    }));
-  });
+  ]);
 }
 
 // WebGL 2 on SwiftShader as the browser tests have it, with vertical sync and the frame-rate
 // limit off, so that the compositor asks for frames as fast as the page gives them.
-async function launch() {
-  const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--enable-unsafe-swiftshader',
-    '--disable-gpu-vsync',
-    '--disable-frame-rate-limit',
-    `--user-data-dir=${profileDir}`,
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.QV_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args,
-  });
-  return {
-    browser,
-    close: async () => {
-      await browser.close();
-      fs.rmSync(profileDir, { recursive: true, force: true });
-    },
-  };
+function launch() {
+  return launchChromium(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
 }
 
 // Installed before the page's own scripts: a tick of every animation frame that notes whether
@@ -161,7 +105,7 @@ async function peaks(browser) {
 
 // One run of one page in a fresh browser.
 async function run(server, which, { withCalls = false, trace = null, cpuProfile = false } = {}) {
-  const { browser, close } = await launch();
+  const browser = await launch();
   try {
     const [page] = await browser.pages();
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
@@ -217,7 +161,7 @@ async function run(server, which, { withCalls = false, trace = null, cpuProfile 
       profile: profileResult,
     };
   } finally {
-    await close();
+    await browser.close();
   }
 }
 

@@ -14,15 +14,24 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.JPG': 'image/jpeg',
 };
 
-// Serves the folder on a free port of 127.0.0.1; resolves to { url, close }.
-function serveFolder(folder) {
-  const root = path.resolve(folder);
+// Serves routes on a free port of 127.0.0.1; resolves to { url, close }. A route is [prefix,
+// target]: the first whose prefix begins the asked path answers it, from a folder when the
+// target ends in a path separator (the rest of the path named in it), else from that one file.
+function serveRoutes(routes) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(root + path.sep)) {
+    const route = routes.find(([prefix]) => name.startsWith(prefix));
+    if (!route) {
+      response.writeHead(404).end();
+      return;
+    }
+    const [prefix, target] = route;
+    let file = target.endsWith(path.sep) ? path.join(target, name.slice(prefix.length)) : target;
+    if (file.endsWith(path.sep)) file += 'index.html';
+    if (!file.startsWith(target)) {
       response.writeHead(403).end();
       return;
     }
@@ -48,10 +57,16 @@ function serveFolder(folder) {
   });
 }
 
-// Debian's Chromium in its headless mode, with a fresh profile that is removed on close.
+// Serves the folder at the server's root.
+function serveFolder(folder) {
+  return serveRoutes([['/', path.resolve(folder) + path.sep]]);
+}
+
+// Debian's Chromium in its headless mode, with a fresh profile that is removed on close, and
+// extraArgs after its own.
 // Without a GPU, WebGL2 comes through ANGLE on SwiftShader's Vulkan with no GPU flag at all;
 // --use-gl=swiftshader would take WebGL away.
-async function launchChromium() {
+async function launchChromium(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-chromium-'));
   const args = [
     '--headless',
@@ -62,6 +77,7 @@ async function launchChromium() {
     // SwiftShader's WebGL without the console's deprecation warning for taking it unasked.
     '--enable-unsafe-swiftshader',
     `--user-data-dir=${profile}`,
+    ...extraArgs,
   ];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -78,4 +94,4 @@ async function launchChromium() {
   return browser;
 }
 
-module.exports = { serveFolder, launchChromium };
+module.exports = { serveRoutes, serveFolder, launchChromium };

@@ -4,29 +4,18 @@
 // the sphere on it.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { serveFolder } = require('./browser');
 const q = require('./quorvane');
 
-const site = process.env.QV_WEB_SITE;
 const screen = { width: 1024, height: 768 };
 
 describe('WebGL context loss', () => {
-  let server;
-
-  before(async () => {
-    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    server = await serveFolder(site);
-  });
-
-  after(async () => {
-    if (server) await server.close();
-  });
+  const served = q.servePage();
 
   for (const mode of ['window', 'full screen']) {
     it(`waits without drawing while the context is lost, and comes back in the ${mode}`, async () => {
-      const opened = await q.openPage(server, { viewport: screen, screen });
+      const opened = await q.openPage(served.server, { viewport: screen, screen });
       try {
         const { page } = opened;
         if (mode === 'full screen') await q.pressF4(page, true);

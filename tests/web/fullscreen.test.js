@@ -4,12 +4,10 @@
 // refused it. Through many quick presses nothing goes uncaught and keys still answer at once.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { serveFolder } = require('./browser');
 const q = require('./quorvane');
 
-const site = process.env.QV_WEB_SITE;
 const screen = { width: 1024, height: 768 };
 
 // Waits until the browser shows the canvas full screen or not, and the program has drawn since.
@@ -27,19 +25,10 @@ async function helpAnswers(page) {
 }
 
 describe('full screen follows the browser', () => {
-  let server;
-
-  before(async () => {
-    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    server = await serveFolder(site);
-  });
-
-  after(async () => {
-    if (server) await server.close();
-  });
+  const served = q.servePage();
 
   it('follows the browser out of full screen, and the next F4 goes back in', async () => {
-    const opened = await q.openPage(server, { viewport: screen, screen });
+    const opened = await q.openPage(served.server, { viewport: screen, screen });
     try {
       const { page } = opened;
       await q.pressF4(page, true);
@@ -59,7 +48,7 @@ describe('full screen follows the browser', () => {
   });
 
   it('starts in the page when the browser refuses full screen at start, and F4 goes in', async () => {
-    const opened = await q.openPage(server, { viewport: screen, screen, query: '?fullscreen=y',
+    const opened = await q.openPage(served.server, { viewport: screen, screen, query: '?fullscreen=y',
       awaitMessage: /^Full screen was refused/ });
     try {
       const { page } = opened;
@@ -74,7 +63,7 @@ describe('full screen follows the browser', () => {
   });
 
   it('flips full screen at every F4 through 100 toggles, pointer locked, and keys still answer', async () => {
-    const opened = await q.openPage(server, { viewport: screen, screen });
+    const opened = await q.openPage(served.server, { viewport: screen, screen });
     try {
       const { page } = opened;
       const box = await page.evaluate(() => {

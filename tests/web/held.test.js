@@ -3,35 +3,20 @@
 // through the page's session, the page saying what it saved, and nothing of them left in the page.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { serveFolder } = require('./browser');
 const q = require('./quorvane');
-
-const site = process.env.QV_WEB_SITE;
 
 const shotName = (n) => `screen${String(n).padStart(3, '0')}.bmp`;
 
 describe('F12 held', () => {
-  let server;
-  let opened;
-
-  before(async () => {
-    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    server = await serveFolder(site);
-    opened = await q.openPage(server);
-  });
-
-  after(async () => {
-    if (opened) await opened.close();
-    if (server) await server.close();
-  });
+  const served = q.servePage({ open: {} });
 
   it('gives one tar per burst with every screenshot of it, and keeps none in the page', async () => {
-    const { page, downloads } = opened;
+    const { page, downloads } = served.opened;
     const [x, y] = await q.canvasMiddleOnScreen(page);
     let first = 0;
     for (const frames of [30, 5]) {
@@ -61,6 +46,6 @@ describe('F12 held', () => {
   });
 
   it('leaves nothing wrong on the console', () => {
-    assert.deepEqual(opened.problems, []);
+    assert.deepEqual(served.opened.problems, []);
   });
 });

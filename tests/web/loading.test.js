@@ -3,7 +3,7 @@
 // the page with its name.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -27,21 +27,12 @@ async function recordStates(page) {
 }
 
 describe('loading the page', () => {
-  let server;
-
-  before(async () => {
-    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    server = await serveFolder(site);
-  });
-
-  after(async () => {
-    if (server) await server.close();
-  });
+  const served = q.servePage();
 
   it('counts the kilobytes of the program as they come, then runs it', async () => {
     const bytes = fs.statSync(path.join(site, 'quorvane.wasm')).size;
     const total = Math.round(bytes / 1024);
-    const opened = await q.openPage(server, {
+    const opened = await q.openPage(served.server, {
       beforeLoad: async (page) => {
         await recordStates(page);
         const session = await page.createCDPSession();

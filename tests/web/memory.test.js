@@ -5,31 +5,17 @@
 // back, F12 saves the screen again.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { serveFolder } = require('./browser');
 const q = require('./quorvane');
 
-const site = process.env.QV_WEB_SITE;
 const screen = { width: 2048, height: 2048 };
 
 describe('memory running out', () => {
-  let server;
-  let opened;
-
-  before(async () => {
-    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    server = await serveFolder(site);
-    opened = await q.openPage(server, { viewport: { width: 1024, height: 768 }, screen });
-  });
-
-  after(async () => {
-    if (opened) await opened.close();
-    if (server) await server.close();
-  });
+  const served = q.servePage({ open: { viewport: { width: 1024, height: 768 }, screen } });
 
   it('ends a screenshot without memory quietly and goes on, and saves the next one', async () => {
-    const { page, downloads } = opened;
+    const { page, downloads } = served.opened;
     const left = await page.evaluate(() => {
       const taken = [];
       let megabyte = 0;
@@ -57,6 +43,6 @@ describe('memory running out', () => {
   });
 
   it('leaves nothing wrong on the console', () => {
-    assert.deepEqual(opened.problems, []);
+    assert.deepEqual(served.opened.problems, []);
   });
 });

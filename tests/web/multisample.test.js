@@ -2,12 +2,9 @@
 // creation with the program's own message and the reason on the console, and nothing else.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { serveFolder } = require('./browser');
 const q = require('./quorvane');
-
-const site = process.env.QV_WEB_SITE;
 
 // SwiftShader's WebGL 2 offers 4 samples for the page's formats, and no other count.
 const cases = [
@@ -17,21 +14,12 @@ const cases = [
 ];
 
 describe('multisampling from the address', () => {
-  let server;
-
-  before(async () => {
-    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    server = await serveFolder(site);
-  });
-
-  after(async () => {
-    if (server) await server.close();
-  });
+  const served = q.servePage();
 
   for (const { samples, runs } of cases) {
     it(`${runs ? 'runs' : 'refuses'} ${samples} samples`, async () => {
       const dialogs = [];
-      const opened = await q.openPage(server, {
+      const opened = await q.openPage(served.server, {
         query: `?multisample=${samples}`,
         state: runs ? 'running' : 'ended',
         onDialog: async (dialog) => {

@@ -3,29 +3,17 @@
 // screenshot and the F12 screenshot as the file the browser downloaded. Run by tests/web/run.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { before, describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { serveFolder } = require('./browser');
 const q = require('./quorvane');
 
-const site = process.env.QV_WEB_SITE;
-
 describe('Quorvane page', () => {
-  let server;
-  let opened;
+  const served = q.servePage({ open: {} });
   let page;
   let plain;
 
-  before(async () => {
-    assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    server = await serveFolder(site);
-    opened = await q.openPage(server);
-    page = opened.page;
-  });
-
-  after(async () => {
-    if (opened) await opened.close();
-    if (server) await server.close();
+  before(() => {
+    page = served.opened.page;
   });
 
   const measureHolding = (key) =>
@@ -118,7 +106,7 @@ describe('Quorvane page', () => {
   });
 
   it('downloads a 24-bit BMP of the display with the sphere where the canvas is, for F12', async () => {
-    const bmp = await q.screenshot(page, opened.downloads);
+    const bmp = await q.screenshot(page, served.opened.downloads);
     await page.waitForFunction(() => /^Saved .*screen\d{3}/.test(document.getElementById('saved').textContent),
       { timeout: q.patience });
     assert.deepEqual([bmp.width, bmp.height], await page.evaluate(() => [screen.width, screen.height]));
@@ -130,7 +118,7 @@ describe('Quorvane page', () => {
       `the sphere in the BMP: ${JSON.stringify(sphere)}`);
     // In full screen the file is the display mode, the frame alone.
     await q.pressF4(page, true);
-    const full = await q.screenshot(page, opened.downloads);
+    const full = await q.screenshot(page, served.opened.downloads);
     await q.pressF4(page, false);
     assert.deepEqual([full.width, full.height], [800, 600]);
     const middle = full.mean(400, 300, 200);
@@ -153,12 +141,12 @@ describe('Quorvane page', () => {
   });
 
   it('goes on while the page is hidden, and at animation frames again once shown', async () => {
-    const hidden = await opened.browser.newPage();
-    q.watch(hidden, opened.problems);
-    await hidden.goto(server.url);
+    const hidden = await served.opened.browser.newPage();
+    q.watch(hidden, served.opened.problems);
+    await hidden.goto(served.server.url);
     await hidden.waitForFunction(() => document.body.dataset.state === 'running',
       { timeout: q.patience });
-    const other = await opened.browser.newPage();
+    const other = await served.opened.browser.newPage();
     await other.bringToFront();
     // A hidden page has no animation frames: these wait by the clock.
     const poll = { timeout: q.patience, polling: 50 };
@@ -188,7 +176,7 @@ describe('Quorvane page', () => {
     // A value longer than eight letters or digits, and a key the settings file has no line for,
     // are left out.
     const asked = [];
-    const second = await q.openPage(server, {
+    const second = await q.openPage(served.server, {
       query: '?fullscreen=m&width=640&height=480&height=123456789&depth=8',
       onDialog: async (dialog) => {
         asked.push([dialog.type(), dialog.message()]);
@@ -209,6 +197,6 @@ describe('Quorvane page', () => {
   });
 
   it('leaves nothing wrong on the console', () => {
-    assert.deepEqual(opened.problems, []);
+    assert.deepEqual(served.opened.problems, []);
   });
 });

@@ -6,7 +6,9 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('./browser');
+const { after, before } = require('node:test');
+const assert = require('node:assert/strict');
+const { launchChromium, serveFolder } = require('./browser');
 
 // The longest any wait may take: only a fault reaches it, also with every core busy.
 const patience = 120000;
@@ -321,8 +323,26 @@ async function displayMode(opened, screen) {
   throw new Error(`a BMP of ${bmp.width} x ${bmp.height}`);
 }
 
+// The page for the tests of the suite this is called in: the folder scripts/web wrote
+// (QV_WEB_SITE) served before them, and with open, the page opened once (with open's options of
+// openPage) for all of them to share; both closed after them. The holder's server and opened are
+// set once its tests run.
+function servePage({ open } = {}) {
+  const held = { server: null, opened: null };
+  before(async () => {
+    assert.ok(process.env.QV_WEB_SITE, 'QV_WEB_SITE names the folder that scripts/web wrote');
+    held.server = await serveFolder(process.env.QV_WEB_SITE);
+    if (open) held.opened = await openPage(held.server, open);
+  });
+  after(async () => {
+    if (held.opened) await held.opened.close();
+    if (held.server) await held.server.close();
+  });
+  return held;
+}
+
 module.exports = {
-  patience, watch, openPage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
+  patience, watch, openPage, servePage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
   isMars, isFullScreen, pressF4, canvasMiddleOnScreen, downloaded, holdF12, screenshot,
   displayMode,
 };

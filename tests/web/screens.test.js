@@ -3,12 +3,9 @@
 // window as in full screen, and reading the picture back puts nothing on the console.
 'use strict';
 
-const { after, before, describe, it } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { serveFolder } = require('./browser');
 const q = require('./quorvane');
-
-const site = process.env.QV_WEB_SITE;
 
 const screens = [
   { width: 1024, height: 768 },
@@ -29,25 +26,13 @@ function assertBlackAt(bmp, x, y) {
 
 for (const screen of screens) {
   describe(`F12 on a ${screen.width} x ${screen.height} screen`, () => {
-    let server;
-    let opened;
-
-    before(async () => {
-      assert.ok(site, 'QV_WEB_SITE names the folder that scripts/web wrote');
-      server = await serveFolder(site);
-      opened = await q.openPage(server, { viewport: screen, screen });
-    });
-
-    after(async () => {
-      if (opened) await opened.close();
-      if (server) await server.close();
-    });
+    const served = q.servePage({ open: { viewport: screen, screen } });
 
     it('saves the screen with the sphere where the canvas is, in a window', async () => {
-      const { page } = opened;
+      const { page } = served.opened;
       assert.deepEqual(await page.evaluate(() => [screen.width, screen.height]),
         [screen.width, screen.height]);
-      const bmp = await q.screenshot(page, opened.downloads);
+      const bmp = await q.screenshot(page, served.opened.downloads);
       assert.deepEqual([bmp.width, bmp.height], [screen.width, screen.height]);
       const [x, y] = await q.canvasMiddleOnScreen(page);
       assertSphereAt(bmp, x, y);
@@ -55,9 +40,9 @@ for (const screen of screens) {
     });
 
     it('saves the full screen picture at the canvas size', async () => {
-      const { page } = opened;
+      const { page } = served.opened;
       await q.pressF4(page, true);
-      const bmp = await q.screenshot(page, opened.downloads);
+      const bmp = await q.screenshot(page, served.opened.downloads);
       assert.deepEqual([bmp.width, bmp.height], [800, 600]);
       assertSphereAt(bmp, 400, 300);
       assertBlackAt(bmp, 780, 580);
@@ -65,7 +50,7 @@ for (const screen of screens) {
     });
 
     it('leaves nothing wrong on the console', () => {
-      assert.deepEqual(opened.problems, []);
+      assert.deepEqual(served.opened.problems, []);
     });
   });
 }
