@@ -45,7 +45,9 @@ describe('loading the page', () => {
     });
     try {
       const states = await opened.page.evaluate(() => window.qvStates);
+      // The page's own text until the first bytes are counted, then the counts.
       const counts = states.filter((text) => text.startsWith('Loading'));
+      if (counts[0] === 'Loading…') counts.shift();
       for (const text of counts) assert.match(text, /^Loading… \d+( of \d+)? kB$/);
       const steps = counts.map((text) => text.match(/^Loading… (\d+) of (\d+) kB$/))
         .filter(Boolean).map((m) => [Number(m[1]), Number(m[2])]);
