@@ -27,7 +27,10 @@ describe('WebGL context loss', () => {
           { timeout: q.patience });
         assert.match(await page.evaluate(() => document.getElementById('state').textContent),
           /taken the display away/);
-        // Thirty of the browser's own frames, in which the program neither draws nor turns.
+        // The loop parks on the context's return (or on input) after a turn or two, however the
+        // loss fell against its frame; from then on, thirty of the browser's own frames in which
+        // the program neither draws nor turns.
+        await page.waitForFunction(() => Module.qvContext.wake !== null, { timeout: q.patience });
         const during = await page.evaluate(async () => {
           const frames = Module.qvFrames;
           const turns = Module.qvTurns;
@@ -36,7 +39,7 @@ describe('WebGL context loss', () => {
           return { frames: Module.qvFrames - frames, turns: Module.qvTurns - turns };
         });
         assert.equal(during.frames, 0, 'no frame while the context is lost');
-        assert.ok(during.turns <= 2, `the loop waits: ${during.turns} turns in 30 browser frames`);
+        assert.equal(during.turns, 0, 'the loop waits: no turn in 30 browser frames');
         await page.evaluate(() => window.qvLoseContext.restoreContext());
         await page.waitForFunction(() => document.body.dataset.state === 'running',
           { timeout: q.patience });
