@@ -42,3 +42,20 @@ bool GlHasInternalformatQuery()
     return epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query");
 #endif
 }
+
+void GlForgetErrors()
+{
+#ifndef __EMSCRIPTEN__
+    while (glGetError() != GL_NO_ERROR) {
+    }
+#endif
+}
+
+GLenum GlTakeError()
+{
+#ifdef __EMSCRIPTEN__
+    return GL_NO_ERROR;
+#else
+    return glGetError();
+#endif
+}

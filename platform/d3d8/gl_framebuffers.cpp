@@ -49,8 +49,7 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     // Formats, not sizes, decide whether the driver can render to the pair: the check is made on
     // images of one pixel, and Prepare gives them their size.
     const int probe = 1;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlForgetErrors();
 
     glGenTextures(2, m_image);
     glGenFramebuffers(2, m_imageFbo);
@@ -93,7 +92,7 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
 
-    if (glGetError() == GL_OUT_OF_MEMORY) {
+    if (GlTakeError() == GL_OUT_OF_MEMORY) {
         *why = "no video memory for the back buffer";
         return false;
     }
@@ -252,13 +251,12 @@ void GlFramebuffers::ResolveBack()
 
 bool GlFramebuffers::ResolvesWindow() const
 {
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlForgetErrors();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_imageFbo[0]);
     glBlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    const bool resolved = glGetError() == GL_NO_ERROR;
+    const bool resolved = GlTakeError() == GL_NO_ERROR;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return resolved;
 }

@@ -39,8 +39,7 @@ bool GlFrontBuffer::WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &w
         return false;
     if (wanted.samples != f.samples)
         return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlForgetErrors();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
     // ES names the default framebuffer's colour GL_BACK.
@@ -62,7 +61,7 @@ bool GlFrontBuffer::WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &w
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     glGetIntegerv(GL_SAMPLES, &samples);
-    const bool asked = glGetError() == GL_NO_ERROR;
+    const bool asked = GlTakeError() == GL_NO_ERROR;
     if (!asked || red != 8 || green != 8 || blue != 8 || depth != wanted.depthBits ||
         stencil != wanted.stencilBits || sampleBuffers != (wanted.samples > 0 ? 1 : 0) ||
         (wanted.samples > 0 && samples != wanted.samples))

@@ -90,8 +90,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
                    std::to_string(height));
         return 0;
     }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlForgetErrors();
     Atlas atlas{0, width, height};
     glGenTextures(1, &atlas.name);
     m_gl->EditTexture(kTextUnit, atlas.name);
@@ -110,7 +109,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (glGetError() != GL_NO_ERROR) {
+    if (GlTakeError() != GL_NO_ERROR) {
         glDeleteTextures(1, &atlas.name);
         ReportOnce("GlCreateCoverageAtlas: no video memory for the atlas");
         return 0;

@@ -43,21 +43,16 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
         return E_OUTOFMEMORY;
     }
     owner->MakeCurrent();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlForgetErrors();
     glGenTextures(1, &made->m_name);
     glBindTexture(GL_TEXTURE_2D, made->m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum internal = format == D3DFMT_R8G8B8 ? GL_RGB8 : GL_RGBA8;
     const GLsizei count = static_cast<GLsizei>(levels.size());
-    bool failed = false;
     if (kGlEs) {
-        // Asking a page's driver for its errors waits until the browser's GPU process has done
-        // everything sent before: the storage, which is what the driver may refuse, is checked
-        // before the pixels go.
+        // Storage for the whole chain at once, then its levels into it.
         glTexStorage2D(GL_TEXTURE_2D, count, internal, levels[0].width, levels[0].height);
-        failed = glGetError() != GL_NO_ERROR;
-        for (GLsizei i = 0; i < count && !failed; ++i)
+        for (GLsizei i = 0; i < count; ++i)
             glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, levels[i].width, levels[i].height, GL_RGB,
                             GL_UNSIGNED_BYTE, levels[i].rgb.data());
     } else {
@@ -67,8 +62,7 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, count - 1);
-    if (!kGlEs)
-        failed = glGetError() != GL_NO_ERROR;
+    const bool failed = GlTakeError() != GL_NO_ERROR;
     owner->Gl().ForgetTextures(); // bound on whichever unit was active
     if (failed) {
         glDeleteTextures(1, &made->m_name);

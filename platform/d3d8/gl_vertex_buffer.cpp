@@ -43,12 +43,11 @@ HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD
         return E_OUTOFMEMORY;
     }
     device->MakeCurrent();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlForgetErrors();
     glGenBuffers(1, &made->m_name);
     glBindBuffer(GL_ARRAY_BUFFER, made->m_name);
     glBufferData(GL_ARRAY_BUFFER, length, made->m_shadow.data(), GL_DYNAMIC_DRAW);
-    if (glGetError() != GL_NO_ERROR) {
+    if (GlTakeError() != GL_NO_ERROR) {
         glDeleteBuffers(1, &made->m_name);
         made->m_name = 0;
         delete made;
