@@ -19,23 +19,33 @@ GlTextureLevel DxHalve(const GlTextureLevel &source)
     target.width = std::max(1, source.width / 2);
     target.height = std::max(1, source.height / 2);
     target.rgb.resize(static_cast<std::size_t>(target.width) * target.height * 3);
+    // The columns each target pixel covers, worked out once a level: the loops below then only
+    // add bytes, which is what a once-run texture load in the page's wasm can afford.
+    std::vector<int> first(static_cast<std::size_t>(target.width));
+    std::vector<int> last(first.size());
+    for (int x = 0; x < target.width; ++x)
+        DxSpan(x, source.width, target.width, &first[x], &last[x]);
+    const std::size_t stride = static_cast<std::size_t>(source.width) * 3;
+    std::uint8_t *out = target.rgb.data();
     for (int y = 0; y < target.height; ++y) {
         int y0 = 0, y1 = 0;
         DxSpan(y, source.height, target.height, &y0, &y1);
+        const int rows = y1 - y0 + 1;
+        const std::uint8_t *top = source.rgb.data() + static_cast<std::size_t>(y0) * stride;
         for (int x = 0; x < target.width; ++x) {
-            int x0 = 0, x1 = 0;
-            DxSpan(x, source.width, target.width, &x0, &x1);
-            const unsigned count = static_cast<unsigned>((x1 - x0 + 1) * (y1 - y0 + 1));
-            for (int c = 0; c < 3; ++c) {
-                unsigned sum = 0;
-                for (int sy = y0; sy <= y1; ++sy) {
-                    for (int sx = x0; sx <= x1; ++sx)
-                        sum +=
-                            source.rgb[(static_cast<std::size_t>(sy) * source.width + sx) * 3 + c];
+            const int bytes = (last[x] - first[x] + 1) * 3;
+            const unsigned count = static_cast<unsigned>(rows * bytes / 3);
+            unsigned sum[3] = {0, 0, 0};
+            const std::uint8_t *row = top + static_cast<std::size_t>(first[x]) * 3;
+            for (int r = 0; r < rows; ++r, row += stride) {
+                for (int i = 0; i < bytes; i += 3) {
+                    sum[0] += row[i];
+                    sum[1] += row[i + 1];
+                    sum[2] += row[i + 2];
                 }
-                target.rgb[(static_cast<std::size_t>(y) * target.width + x) * 3 + c] =
-                    static_cast<std::uint8_t>((sum + count / 2) / count);
             }
+            for (unsigned channel : sum)
+                *out++ = static_cast<std::uint8_t>((channel + count / 2) / count);
         }
     }
     return target;
