@@ -47,8 +47,9 @@ bool GlDepthFormat(D3DFORMAT format, GLenum *depth, GLenum *attachment)
         *attachment = GL_DEPTH_STENCIL_ATTACHMENT;
         return true;
     case D3DFMT_D32:
+        // ES has no 32-bit integer depth.
         *depth = GL_DEPTH_COMPONENT32;
-        return true;
+        return !kGlEs;
     default:
         return false;
     }

@@ -96,12 +96,16 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
         *why = "no video memory for the back buffer";
         return false;
     }
-    for (GLuint fbo : m_imageFbo) {
-        if (!GlComplete(fbo, why))
+    // ES 3.0 makes every framebuffer of its required formats complete, which are all the
+    // device gives it; in a page the question would cost a round trip to the GPU process.
+    if (!kGlEs) {
+        for (GLuint fbo : m_imageFbo) {
+            if (!GlComplete(fbo, why))
+                return false;
+        }
+        if (m_msFbo && !GlComplete(m_msFbo, why))
             return false;
     }
-    if (m_msFbo && !GlComplete(m_msFbo, why))
-        return false;
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
