@@ -40,8 +40,8 @@ bool GlHasInternalformatQuery();
 // The errors of the calls that make the device's objects. A desktop driver reports a refused
 // allocation through glGetError. A browser answers glGetError only after a round trip to its GPU
 // process that waits for all the work sent before it (a millisecond or more each, a tenth of the
-// page's start-up in all), and Chromium never reports its GPU process out of memory that way: it
-// loses the context, after which the page's host makes the display again. In the page these ask
-// nothing and find no error.
+// page's start-up in all), and Chromium, asked for more memory than its GPU process has, gives no
+// error but loses the context, after which the page's host makes the display again. In the page
+// these ask nothing and find no error.
 void GlForgetErrors(); // the errors of earlier calls dropped
 GLenum GlTakeError();  // the first error since, or GL_NO_ERROR
