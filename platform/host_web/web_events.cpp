@@ -23,31 +23,44 @@ constexpr int kHiddenPaceMs = 100;
 // dispatched before it waits in SDL's queue for the poll that follows. While the page is hidden
 // (when the wait starts, or during it: one listener of the page's visibility serves every wait)
 // the timer ends the wait, so the program still takes its events (Escape, a quit) and keeps its
-// state; once shown again, the next animation frame does.
-EM_ASYNC_JS(void, WebYield, (int hiddenPaceMs), {
+// state; once shown again, the next animation frame does. Asyncify's own sleep, with no promise
+// between it and the browser's callbacks: the wait is the one the loop makes at every frame.
+EM_JS(void, WebYield, (int hiddenPaceMs), {
     var wait = Module.qvWait;
     if (!wait) {
-        wait = Module.qvWait = {resume : null, frame : 0, timer : 0};
-        wait.done = function()
+        wait = Module.qvWait = {wake : null, frame : 0, timer : 0};
+        var done = function()
         {
-            cancelAnimationFrame(wait.frame);
-            clearTimeout(wait.timer);
+            if (wait.frame)
+                cancelAnimationFrame(wait.frame);
+            if (wait.timer)
+                clearTimeout(wait.timer);
             wait.frame = wait.timer = 0;
-            var resume = wait.resume;
-            wait.resume = null;
-            if (resume)
-                resume();
+            var wake = wait.wake;
+            wait.wake = null;
+            if (wake)
+                wake();
+        };
+        wait.shown = function()
+        {
+            wait.frame = 0;
+            done();
+        };
+        wait.timeUp = function()
+        {
+            wait.timer = 0;
+            done();
         };
         wait.hidden = function()
         {
-            if (document.hidden && wait.resume && !wait.timer)
-                wait.timer = setTimeout(wait.done, hiddenPaceMs);
+            if (document.hidden && wait.wake && !wait.timer)
+                wait.timer = setTimeout(wait.timeUp, hiddenPaceMs);
         };
         document.addEventListener('visibilitychange', wait.hidden);
     }
-    await new Promise(function(resume) {
-        wait.resume = resume;
-        wait.frame = requestAnimationFrame(wait.done);
+    Asyncify.handleSleep(function(wake) {
+        wait.wake = wake;
+        wait.frame = requestAnimationFrame(wait.shown);
         wait.hidden();
     });
 });

@@ -24,12 +24,24 @@ EM_JS(int, WebDialog, (const char *title, const char *text, int question), {
 // first and the last (screen000-041.tar). A file's bytes leave the in-page file system as soon as
 // it is taken into its burst; its name stays there, empty, so that the program's next free name
 // runs on through the page's session. Module.qvFiles tells what the page still holds: bytes of
-// screenshots not yet offered, and object URLs not yet revoked.
+// screenshots not yet offered, and object URLs not yet revoked. The folder is looked through only
+// after the program has closed a file it wrote: a look costs a frame some thirty microseconds.
 EM_JS(void, WebOfferFiles, (int end), {
     var files = Module.qvFiles;
-    if (!files)
-        files = Module.qvFiles = {burst : [], held : 0, urls : 0};
-    var names = FS.readdir(FS.cwd()).sort();
+    if (!files) {
+        files = Module.qvFiles = {burst : [], held : 0, urls : 0, written : true};
+        var close = FS.close;
+        FS.close = function(stream)
+        {
+            if ((stream.flags & 3) != 0) // O_WRONLY or O_RDWR
+                files.written = true;
+            return close.apply(this, arguments);
+        };
+    }
+    if (!files.written && !end && !files.burst.length)
+        return;
+    var names = files.written || end ? FS.readdir(FS.cwd()).sort() : [];
+    files.written = false;
     var added = 0;
     for (var i = 0; i < names.length; ++i) {
         var name = names[i];

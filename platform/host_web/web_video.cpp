@@ -109,6 +109,10 @@ bool HostVideoAvailable()
 {
     if (g_up)
         return true;
+    // The browser hands SDL its input between frames, never while the loop polls, so a poll
+    // cannot be kept going by new events: the poll's end marker, which costs a clock read (a
+    // call out to the page) at every poll, is not needed.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_problem = std::string("no canvas for the page: ") + SDL_GetError();
         return false;
