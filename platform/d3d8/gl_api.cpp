@@ -51,6 +51,13 @@ void GlForgetErrors()
 #endif
 }
 
+void GlSendAhead()
+{
+#ifdef __EMSCRIPTEN__
+    glFlush();
+#endif
+}
+
 GLenum GlTakeError()
 {
 #ifdef __EMSCRIPTEN__

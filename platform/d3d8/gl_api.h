@@ -45,3 +45,10 @@ bool GlHasInternalformatQuery();
 // these ask nothing and find no error.
 void GlForgetErrors(); // the errors of earlier calls dropped
 GLenum GlTakeError();  // the first error since, or GL_NO_ERROR
+
+// Hands the calls made so far to the driver now. A browser otherwise sends them to its GPU process
+// only when the page's script gives the thread back or asks for an answer, so that a shader link
+// or a texture upload sent early waits there while the program decodes and lays out the rest of
+// its first frame, and then holds up the first answer it asks for. A desktop driver starts on its
+// own: there this does nothing.
+void GlSendAhead();

@@ -59,8 +59,13 @@ bool GlFrontBuffer::WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &w
     if (stencilType != GL_NONE)
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-    glGetIntegerv(GL_SAMPLES, &samples);
+    samples = HostGlWindowSamples();
+    if (samples >= 0) {
+        sampleBuffers = samples > 0 ? 1 : 0;
+    } else {
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        glGetIntegerv(GL_SAMPLES, &samples);
+    }
     const bool asked = GlTakeError() == GL_NO_ERROR;
     if (!asked || red != 8 || green != 8 || blue != 8 || depth != wanted.depthBits ||
         stencil != wanted.stencilBits || sampleBuffers != (wanted.samples > 0 ? 1 : 0) ||

@@ -30,6 +30,7 @@ GLuint GlStartProgram(const char *vertexSource, const char *fragmentSource)
     glAttachShader(program, GlCompile(GL_VERTEX_SHADER, vertexSource));
     glAttachShader(program, GlCompile(GL_FRAGMENT_SHADER, fragmentSource));
     glLinkProgram(program);
+    GlSendAhead();
     g_compiled = true;
     return program;
 }

@@ -62,6 +62,7 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, count - 1);
+    GlSendAhead();
     const bool failed = GlTakeError() != GL_NO_ERROR;
     owner->Gl().ForgetTextures(); // bound on whichever unit was active
     if (failed) {

@@ -163,6 +163,9 @@ struct HostGlBuffers {
 HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked);
 HostGlContext *HostParkGlContext(HostGlContext *context);
 void HostMakeCurrent(HostWindow *window, HostGlContext *context); // unless it is current already
+// The samples a pixel of the current context's window buffers have (0: not multisampled), where
+// the host knows it without asking GL; -1 where GL must be asked.
+int HostGlWindowSamples();
 void HostSwapWindow(HostWindow *window);
 // False, with HostError(), when the driver refuses the swap interval and does not have it.
 bool HostSetSwapInterval(int interval);

@@ -129,6 +129,12 @@ bool HostVideoStarted()
     return g_state == HostVideoState::Up;
 }
 
+// The window system may give other samples than those asked for, which GL tells.
+int HostGlWindowSamples()
+{
+    return -1;
+}
+
 HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffers, bool *parked)
 {
     SDL_Window *sdl = HostSdlWindow(window);

@@ -82,6 +82,13 @@ EM_JS(int, WebContextNews, (), {
 
 EM_JS(int, WebContextIsLost, (), { return Module.qvContext.lost ? 1 : 0; });
 
+// A WebGL canvas is multisampled when its context was made with antialias; how many samples the
+// browser then gives, only GL tells.
+EM_JS(int, WebCanvasSamples, (), {
+    var attributes = GLctx ? GLctx.getContextAttributes() : null;
+    return attributes && !attributes.antialias ? 0 : -1;
+});
+
 EM_ASYNC_JS(void, WebAwaitContext, (),
             { await new Promise(function(resume) { Module.qvContext.wake = resume; }); });
 
@@ -195,6 +202,14 @@ HostGlContext *HostParkGlContext(HostGlContext *context)
         SDL_GL_DeleteContext(deleted);
     g_parked = Sdl(context);
     return Host(deleted);
+}
+
+// The canvas's context tells what it was made with, without the round trip to the browser's GPU
+// process that asking GL takes; that is the first one at start-up, which waits for the GPU
+// process to make the context.
+int HostGlWindowSamples()
+{
+    return WebCanvasSamples();
 }
 
 void HostMakeCurrent(HostWindow *window, HostGlContext *context)
