@@ -735,12 +735,13 @@ TEST_F(RenderTest, TextBlendsCoverageWhateverTheSceneStates)
 
 namespace {
 
-// A coverage ramp across a 4 x 1 atlas, drawn over the lower left of the frame.
+// A coverage ramp across the left half of an 8 x 1 atlas, drawn over the lower left of the frame;
+// the texels from the sixth on are room for more.
 class TextOverlay {
   public:
     explicit TextOverlay(IDirect3DDevice8 *device) : m_device(device)
     {
-        m_atlas = GlCreateCoverageAtlas(device, 4, 1);
+        m_atlas = GlCreateCoverageAtlas(device, 8, 1);
         const std::uint8_t ramp[4] = {40, 120, 200, 255};
         GlUpdateCoverageAtlas(device, m_atlas, 0, 0, 4, 1, ramp);
     }
@@ -751,7 +752,7 @@ class TextOverlay {
     }
     void Draw() const
     {
-        const GlTextQuad quad = {5, 80, 77, 112, 0, 0, 1, 1};
+        const GlTextQuad quad = {5, 80, 77, 112, 0, 0, 0.5f, 1};
         const RECT clip = {0, 0, 70, DeviceTest::kHeight};
         EXPECT_EQ(GlDrawText(m_device, m_atlas, &quad, 1, 0xC0FFE080, clip), D3D_OK);
     }
@@ -817,6 +818,11 @@ TEST_F(RenderTest, FrontBufferOutlivesChangesToWhatItWasDrawnFrom)
          [this](IDirect3DVertexBuffer8 *&, TextOverlay &text) {
              const std::uint8_t none[4] = {0, 0, 0, 0};
              GlUpdateCoverageAtlas(m_device, text.Atlas(), 0, 0, 4, 1, none);
+         }},
+        {"atlas grown past what was drawn",
+         [this](IDirect3DVertexBuffer8 *&, TextOverlay &text) {
+             const std::uint8_t more[3] = {255, 90, 255};
+             GlUpdateCoverageAtlas(m_device, text.Atlas(), 5, 0, 3, 1, more);
          }},
         {"atlas destroyed",
          [this](IDirect3DVertexBuffer8 *&, TextOverlay &text) {

@@ -91,6 +91,37 @@ TEST(FrameRecord, ReadsEachResourceByItsKind)
     EXPECT_FALSE(record.Reads(GlResource::kVertexBuffer, 7)) << "after Reset";
 }
 
+// Two glyphs of a 16 x 16 atlas drawn, texels [2, 6) and [7, 10) across, rows [0, 8), with a
+// blank texel between: a change is read where it meets the texels they may sample, those nearest
+// to their texture coordinates, the texel just past an edge among them.
+TEST(FrameRecord, ReadsAnAreaOfAnAtlasWhereItsQuadsSample)
+{
+    GlFrameRecord record;
+    const float t = 1.0f / 16;
+    const GlTextQuad quads[] = {{0, 0, 4, 8, 2 * t, 0, 6 * t, 8 * t},
+                                {4, 0, 7, 8, 7 * t, 0, 10 * t, 8 * t}};
+    record.AddText(3, quads, 2, 0xFFFFFFFF, RECT{0, 0, 100, 100});
+    // Areas as the text renderer gives them: the changed texels and a quarter texel around.
+    auto texels = [t](float x0, float y0, float x1, float y1) {
+        return GlAtlasArea{(x0 - 0.25f) * t, (y0 - 0.25f) * t, (x1 + 0.25f) * t, (y1 + 0.25f) * t};
+    };
+    const struct {
+        const char *name;
+        GLuint atlas;
+        GlAtlasArea area;
+        bool read;
+    } cases[] = {
+        {"a glyph's own texels", 3, texels(3, 2, 4, 3), true},
+        {"the gap texel a quad's high edge may round to", 3, texels(10, 0, 11, 8), true},
+        {"the gap texel a quad's low edge may round to", 3, texels(1, 0, 2, 8), true},
+        {"a new glyph past the gap after the last", 3, texels(11, 0, 14, 8), false},
+        {"a new row past the gap below the glyphs", 3, texels(0, 9, 16, 16), false},
+        {"another atlas", 4, texels(3, 2, 4, 3), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(record.Reads(GlResource::kAtlas, c.atlas, &c.area), c.read) << c.name;
+}
+
 TEST(FrameRecord, KeepsCopiesOfRectanglesQuadsAndStates)
 {
     GlFrameRecord record;

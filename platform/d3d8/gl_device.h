@@ -101,7 +101,10 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
                      const RECT &clip);
     // A vertex buffer, texture or glyph atlas that draws read is about to change, or goes: the
     // front buffer's one rule for all three (see gl_front_buffer.h).
-    void BeforeResourceChange(GlResource kind, GLuint name) { m_front.BeforeChange(kind, name); }
+    void BeforeResourceChange(GlResource kind, GLuint name, const GlAtlasArea *area = nullptr)
+    {
+        m_front.BeforeChange(kind, name, area);
+    }
     void DeleteResource(GlResource kind, GLuint name) { m_front.Delete(kind, name); }
 
   private:

@@ -1,5 +1,7 @@
 #include "gl_frame_record.h"
 
+#include <algorithm>
+
 void GlFrameRecord::Reset()
 {
     m_steps.clear();
@@ -18,13 +20,32 @@ bool GlFrameRecord::Replayable(bool hasDepth) const
     return first.kind == Step::kClear && first.count == 0 && (first.flags & needed) == needed;
 }
 
-bool GlFrameRecord::Reads(GlResource kind, GLuint name) const
+namespace {
+
+// An atlas is sampled at its nearest texel: a quad reads the texels from the one at its rectangle's
+// low edge to the one at its high edge, itself only where the edge falls inside it.
+bool Meets(const GlTextQuad &quad, const GlAtlasArea &area)
+{
+    return std::min(quad.u0, quad.u1) < area.u1 && std::max(quad.u0, quad.u1) >= area.u0 &&
+           std::min(quad.v0, quad.v1) < area.v1 && std::max(quad.v0, quad.v1) >= area.v0;
+}
+
+} // namespace
+
+bool GlFrameRecord::Reads(GlResource kind, GLuint name, const GlAtlasArea *area) const
 {
     for (const Step &step : m_steps) {
         if ((kind == GlResource::kVertexBuffer && step.kind == Step::kDraw && step.vbo == name) ||
-            (kind == GlResource::kTexture && step.kind == Step::kDraw && step.texture == name) ||
-            (kind == GlResource::kAtlas && step.kind == Step::kText && step.atlas == name))
+            (kind == GlResource::kTexture && step.kind == Step::kDraw && step.texture == name))
             return true;
+        if (kind != GlResource::kAtlas || step.kind != Step::kText || step.atlas != name)
+            continue;
+        if (!area)
+            return true;
+        const GlTextQuad *quads = QuadsOf(step);
+        for (std::size_t i = 0; i < step.count; ++i)
+            if (Meets(quads[i], *area))
+                return true;
     }
     return false;
 }

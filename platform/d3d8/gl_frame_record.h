@@ -14,6 +14,11 @@
 // What a step can read besides the frame's own buffers.
 enum class GlResource { kVertexBuffer, kTexture, kAtlas };
 
+// A part of an atlas, in its texture coordinates (0 to 1 across).
+struct GlAtlasArea {
+    float u0, v0, u1, v1;
+};
+
 class GlFrameRecord {
   public:
     struct Step {
@@ -42,7 +47,9 @@ class GlFrameRecord {
     void Reset();
     // A resource that the steps read has changed since they ran.
     void Spoil() { m_spoilt = true; }
-    bool Reads(GlResource kind, GLuint name) const;
+    // With an area of an atlas: whether a text step samples the atlas there, which a quad whose
+    // texture rectangle meets the area may.
+    bool Reads(GlResource kind, GLuint name, const GlAtlasArea *area = nullptr) const;
     // The steps alone make the frame: nothing they read changed, and the first one clears the
     // whole colour buffer and, where there is one, the depth buffer.
     bool Replayable(bool hasDepth) const;

@@ -128,11 +128,11 @@ void GlFrontBuffer::RecordText(unsigned atlas, const GlTextQuad *quads, int coun
         m_recording.AddText(atlas, quads, count, color, clip);
 }
 
-void GlFrontBuffer::BeforeChange(GlResource kind, GLuint name)
+void GlFrontBuffer::BeforeChange(GlResource kind, GLuint name, const GlAtlasArea *area)
 {
-    if (m_state == State::kWindowKept && m_shown.Reads(kind, name))
+    if (m_state == State::kWindowKept && m_shown.Reads(kind, name, area))
         UpdateFrontImage();
-    if (m_recording.Reads(kind, name))
+    if (m_recording.Reads(kind, name, area))
         m_recording.Spoil();
 }
 

@@ -92,7 +92,8 @@ class GlFrontBuffer {
                     GLsizei vertices);
     void RecordText(unsigned atlas, const GlTextQuad *quads, int count, D3DCOLOR color,
                     const RECT &clip);
-    void BeforeChange(GlResource kind, GLuint name);
+    // area: the part of an atlas that changes, where only a part does.
+    void BeforeChange(GlResource kind, GLuint name, const GlAtlasArea *area = nullptr);
     // Deletes the resource now, or once no record reads it (an atlas through the text renderer).
     void Delete(GlResource kind, GLuint name);
     // When the device goes: every resource still waiting is deleted.

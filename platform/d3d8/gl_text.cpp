@@ -91,7 +91,8 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
         return 0;
     }
     GlForgetErrors();
-    Atlas atlas{0, width, height};
+    Atlas atlas{0, width, height, {}};
+    atlas.coverage.assign(static_cast<std::size_t>(width) * height, 0);
     glGenTextures(1, &atlas.name);
     m_gl->EditTexture(kTextUnit, atlas.name);
     // Uncovered, as the gaps between glyphs must stay. WebGL gives new storage cleared, and
@@ -120,16 +121,63 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     return handle;
 }
 
+const GlTextRenderer::Atlas *GlTextRenderer::Find(unsigned atlas, int x, int y, int width,
+                                                  int height) const
+{
+    auto it = m_atlases.find(atlas);
+    if (it == m_atlases.end() || x < 0 || y < 0 || width < 1 || height < 1 ||
+        x + width > it->second.width || y + height > it->second.height)
+        return nullptr;
+    return &it->second;
+}
+
+bool GlTextRenderer::ChangedArea(unsigned atlas, int x, int y, int width, int height,
+                                 const std::uint8_t *coverage, GlAtlasArea *area) const
+{
+    const Atlas *found = coverage ? Find(atlas, x, y, width, height) : nullptr;
+    if (!found)
+        return false;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t *held =
+            &found->coverage[static_cast<std::size_t>(y + row) * found->width + x];
+        const std::uint8_t *given = coverage + static_cast<std::size_t>(row) * width;
+        for (int column = 0; column < width; ++column) {
+            if (held[column] == given[column])
+                continue;
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+        }
+    }
+    if (right < 0)
+        return false;
+    const float w = static_cast<float>(found->width), h = static_cast<float>(found->height);
+    *area = {(x + left - 0.25f) / w, (y + top - 0.25f) / h, (x + right + 1.25f) / w,
+             (y + bottom + 1.25f) / h};
+    return true;
+}
+
 bool GlTextRenderer::UpdateAtlas(unsigned atlas, int x, int y, int width, int height,
                                  const std::uint8_t *coverage)
 {
     auto it = m_atlases.find(atlas);
-    if (it == m_atlases.end() || !coverage || x < 0 || y < 0 || width < 1 || height < 1 ||
-        x + width > it->second.width || y + height > it->second.height) {
+    if (!coverage || !Find(atlas, x, y, width, height)) {
         ReportOnce("GlUpdateCoverageAtlas: no such atlas or rectangle outside it");
         return false;
     }
-    m_gl->EditTexture(kTextUnit, it->second.name);
+    Atlas &found = it->second;
+    bool same = true;
+    for (int row = 0; row < height; ++row) {
+        std::uint8_t *held = &found.coverage[static_cast<std::size_t>(y + row) * found.width + x];
+        const std::uint8_t *given = coverage + static_cast<std::size_t>(row) * width;
+        same = same && std::equal(given, given + width, held);
+        std::copy(given, given + width, held);
+    }
+    if (same)
+        return true;
+    m_gl->EditTexture(kTextUnit, found.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, coverage);
     return true;
@@ -304,10 +352,14 @@ void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int 
                            int height, const std::uint8_t *coverage)
 {
     GlDevice *owner = GlTextDevice(device, "GlUpdateCoverageAtlas");
-    if (owner) {
-        owner->BeforeResourceChange(GlResource::kAtlas, atlas);
-        owner->Text().UpdateAtlas(atlas, x, y, width, height, coverage);
-    }
+    if (!owner)
+        return;
+    // Only a frame that samples the texels that change needs to be kept from the change: the
+    // font adds glyphs in texels no quad has read yet.
+    GlAtlasArea area{};
+    if (owner->Text().ChangedArea(atlas, x, y, width, height, coverage, &area))
+        owner->BeforeResourceChange(GlResource::kAtlas, atlas, &area);
+    owner->Text().UpdateAtlas(atlas, x, y, width, height, coverage);
 }
 
 void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas)

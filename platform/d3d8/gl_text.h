@@ -7,6 +7,7 @@
 #include "platform/d3d8/d3d8_export.h"
 
 #include "gl_api.h"
+#include "gl_frame_record.h"
 #include "gl_state.h"
 
 #include <map>
@@ -24,6 +25,10 @@ class GlTextRenderer {
     void Destroy(bool parkProgram);
     static void ForgetParked(const HostGlContext *context);
     unsigned CreateAtlas(int width, int height);
+    // The part of the atlas that this coverage changes, with a quarter texel's room around it;
+    // false when it changes nothing, or the rectangle is not in the atlas.
+    bool ChangedArea(unsigned atlas, int x, int y, int width, int height,
+                     const std::uint8_t *coverage, GlAtlasArea *area) const;
     bool UpdateAtlas(unsigned atlas, int x, int y, int width, int height,
                      const std::uint8_t *coverage);
     void DestroyAtlas(unsigned atlas);
@@ -37,7 +42,10 @@ class GlTextRenderer {
         GLuint name;
         int width;
         int height;
+        // What the texture holds, rows top first: an update tells what it changes from this.
+        std::vector<std::uint8_t> coverage;
     };
+    const Atlas *Find(unsigned atlas, int x, int y, int width, int height) const;
 
     // Quads whose vertices are in m_vbo already, for a back buffer of that size and row order,
     // and where those start.
