@@ -162,21 +162,16 @@ bool GlTextRenderer::ChangedArea(unsigned atlas, int x, int y, int width, int he
 bool GlTextRenderer::UpdateAtlas(unsigned atlas, int x, int y, int width, int height,
                                  const std::uint8_t *coverage)
 {
-    auto it = m_atlases.find(atlas);
-    if (!coverage || !Find(atlas, x, y, width, height)) {
+    if (!coverage || !Holds(atlas, x, y, width, height)) {
         ReportOnce("GlUpdateCoverageAtlas: no such atlas or rectangle outside it");
         return false;
     }
-    Atlas &found = it->second;
-    bool same = true;
+    Atlas &found = m_atlases.find(atlas)->second;
     for (int row = 0; row < height; ++row) {
-        std::uint8_t *held = &found.coverage[static_cast<std::size_t>(y + row) * found.width + x];
         const std::uint8_t *given = coverage + static_cast<std::size_t>(row) * width;
-        same = same && std::equal(given, given + width, held);
-        std::copy(given, given + width, held);
+        std::copy(given, given + width,
+                  &found.coverage[static_cast<std::size_t>(y + row) * found.width + x]);
     }
-    if (same)
-        return true;
     m_gl->EditTexture(kTextUnit, found.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, coverage);
@@ -356,10 +351,13 @@ void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int 
         return;
     // Only a frame that samples the texels that change needs to be kept from the change: the
     // font adds glyphs in texels no quad has read yet.
+    GlTextRenderer &text = owner->Text();
     GlAtlasArea area{};
-    if (owner->Text().ChangedArea(atlas, x, y, width, height, coverage, &area))
+    if (text.ChangedArea(atlas, x, y, width, height, coverage, &area))
         owner->BeforeResourceChange(GlResource::kAtlas, atlas, &area);
-    owner->Text().UpdateAtlas(atlas, x, y, width, height, coverage);
+    else if (coverage && text.Holds(atlas, x, y, width, height))
+        return; // the atlas holds this coverage already
+    text.UpdateAtlas(atlas, x, y, width, height, coverage);
 }
 
 void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas)

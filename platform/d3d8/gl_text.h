@@ -25,6 +25,10 @@ class GlTextRenderer {
     void Destroy(bool parkProgram);
     static void ForgetParked(const HostGlContext *context);
     unsigned CreateAtlas(int width, int height);
+    bool Holds(unsigned atlas, int x, int y, int width, int height) const
+    {
+        return Find(atlas, x, y, width, height) != nullptr;
+    }
     // The part of the atlas that this coverage changes, with a quarter texel's room around it;
     // false when it changes nothing, or the rectangle is not in the atlas.
     bool ChangedArea(unsigned atlas, int x, int y, int width, int height,
