@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up settings, read once from data/init.txt.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window procedure and the key-state table it keeps.
 #pragma once
 

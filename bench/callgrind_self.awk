@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Self cost (the first event, Ir) per object and function of one callgrind output file.
 # Prints "COST<TAB>OBJECT<TAB>FUNCTION" lines and one "COST<TAB>*<TAB>TOTAL" line.
 # The cost line after a calls= line is the callee's inclusive cost and belongs to no one here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bare reference for the benchmarks: the same frame as Quorvane's (a lit, textured sphere
 // turning at 90 deg/s in 20 strips, the texture with its mips, depth test, and the frame rate as
 // five alpha-blended glyph quads) written straight on SDL2, OpenGL, libjpeg, FreeType and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page against the bare WebGL 2 reference (bench/web_bare/), both served from one server on
 // 127.0.0.1 and run in turn, A B A B, each in a fresh headless Chromium. Counts the frames the
 // browser shows: ticks of its animation frames in which the page's frame counter moved

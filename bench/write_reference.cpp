@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference for screenshot speed: writes N new files of B bytes each with plain write calls,
 // as fast as it can, so the program's captures per second can be set against the disk alone.
 //

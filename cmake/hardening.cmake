@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The shipped build hardened as Debian hardens its own packages (dpkg-buildflags with
 # hardening=+all): checked format strings, fortified C library calls, strong stack protector,
 # stack clash protection, control-flow protection, read-only relocations bound at start, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window, the Direct3D object and device, and the scene built on them.
 #pragma once
 

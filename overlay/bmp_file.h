@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of a 24-bit uncompressed BMP file made from a locked A8R8G8B8 surface.
 #pragma once
 

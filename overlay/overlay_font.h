@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overlay text font on the device.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "overlay/screenshot_file.h"
 
 #include <bitset>

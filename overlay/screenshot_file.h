@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screenshot files screen000.bmp to screen998.bmp in the working directory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C runtime calls Quorvane takes from the Windows C library and Linux lacks.
 //
 // Supports: _strlwr (ASCII A-Z only, in place), _gcvt (significant-digit formatting with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Direct3D-8-style device for Quorvane, rendering with OpenGL 3.3 core in a context that the
 // host (platform/host/, on SDL2) makes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // D3DX-style helpers for Quorvane (platform/d3dx/): a font (FreeType glyphs for the face the
 // host's font matcher gives, platform/font_match/: fontconfig on the desktop, the preloaded faces
 // in a page) and a texture loader (JPEG files through libjpeg-turbo), plus the GDI font

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The libraries of platform/layers.txt for the host the build chose (QV_HOST, desktop or web):
 # each row built for it becomes quorvane_FOLDER (quorvane_system for the system), made of its
 # folders' .cpp files and linked to exactly the rows of the layers it uses and the system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test seam: lets a test run the whole program in-process and headless, through the real
 // window procedure, device and frame. Inert until SeamEnable(), which installs it as the
 // platform's hooks (platform/hooks/hooks_export.h); the shipped program never calls it, and only

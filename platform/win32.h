@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows-style user interface services for Quorvane (platform/win32/), on the host
 // (platform/host/host_export.h, which alone speaks SDL2).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/frame_timer.h"
 
 #include "platform/win32.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wall-clock seconds since a start point, on the performance counter or the millisecond clock.
 #pragma once
 

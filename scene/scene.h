@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene: the sphere's buffer and texture, the camera, the frame timer and the overlay font.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matrices the scene builds from numbers alone: the projection and the world matrix, and the
 // identity and product they are made of.
 #pragma once

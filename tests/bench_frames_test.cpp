@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QUORVANE_BENCH_FRAMES=N ends the program by itself, through the normal close, after N frames.
 #include "platform/bench/bench_export.h"
 #include "platform/testing.h"

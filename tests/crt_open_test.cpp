@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fopen_s: a stream on a plain file in each mode, and at once a failure for anything else.
 #include "platform/crt.h"
 #include "test_support.h"

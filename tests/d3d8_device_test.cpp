@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device creation, reference counting and the calls a device refuses.
 #include "d3d8_test_support.h"
 

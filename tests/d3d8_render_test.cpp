@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the device really draws: the emulated fixed-function states read back from the frames
 // it presents, 16-bit back buffers, multisampling, the front buffer and the text pass.
 #include "d3d8_test_support.h"

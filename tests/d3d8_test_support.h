@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the device tests: a real window of the platform, a Direct3D object, present
 // parameters, vertices of FVF 0x112, solid-colour textures and comparing frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffers a window's frame is drawn with, on a real X server (a private Xvfb, with GLX): a
 // frame drawn straight into the window must keep the depth format and the samples the device was
 // made with, and the front buffer must stay the window's frame.

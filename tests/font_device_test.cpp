@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The D3DX font on the real headless device: pixels of drawn text, clipping, independence from
 // the scene's states, creation failures and the call order Begin/DrawTextA/End.
 #include "d3d8_test_support.h"

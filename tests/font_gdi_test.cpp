@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI font handles: what CreateFontA accepts, what it records, and DeleteObject.
 #include "font_description.h"
 #include "platform/d3dx8.h"

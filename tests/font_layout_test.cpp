@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font metrics and text layout without a device: the cell, glyph placement, advances, clipping
 // and line breaks, on the faces fontconfig gives here.
 #include "font_charset.h"

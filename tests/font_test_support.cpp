@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font_test_support.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the font tests: fontconfig switched to a configuration without any font, for as
 // long as this object lives.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The project's C and C++ files as clang-format leaves them (the root .clang-format): fails
 # naming each file that differs.
 #   tests/format_test.sh ROOT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/frame_timer.h"
 #include "scene/scene.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Full screen where the display mode cannot change: the picture is scaled over the desktop, and
 // the program must still see the size it asked for, or its projection stretches the sphere.
 #include "app/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index lists the device draws from on OpenGL ES, where there are no polygon modes and a flat
 // primitive takes its last vertex's colour: the culling of wireframe and point fill as Direct3D
 // culls (the same clockwise triangle as the render tests), and the turns that put the vertex the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front buffer's bookkeeping, without GL: what a frame's record keeps and when it alone makes
 // the frame, and what Present does with a frame.
 #include "gl_frame_record.h"

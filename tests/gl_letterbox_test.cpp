@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where Present puts the back buffer in the drawable, without GL: all over it, or in the picture's
 // shape with black bars around.
 #include "gl_letterbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals in a process of their own: SIGHUP, SIGINT and SIGTERM come as one Quit event and, after
 // the program's ordinary end, end it by the same signal, also when the program is held in a call
 // that does not return; the other signals that would end the program end it at once by their own

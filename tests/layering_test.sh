@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/check-includes catches a broken layer: each row below plants one line into a copy of the
 # tree (a new file where the file is not there), and the check must fail on it, naming the planted
 # line and saying what it breaks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program run in-process through the test seam: start-up question, main loop, display
 // switch, shutdown order, and every failure message with its texts, caption and icon.
 #include "app/settings.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/lib/run.sh with a stand-in for the program that does what a test needs of it: reads its
 # settings in the scratch folder, and ends with the status they give once the test opens its
 # gate (a FIFO), or ignores SIGTERM. qv_reap takes the status of a program that ended after the

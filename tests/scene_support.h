@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the scene and overlay tests: a display built through CreateDisplay on the
 // headless device, and file and pixel helpers.
 #pragma once

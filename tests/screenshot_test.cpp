@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/display.h"
 #include "overlay/bmp_file.h"
 #include "overlay/screenshot_file.h"

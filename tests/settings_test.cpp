@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: what each kind of file gives in g_settings and whether the full-screen
 // question is asked.
 #include "app/settings.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # tests/symbols_test.sh catches a broken layer in the built libraries: each row below takes a
 # use or a library away from a copy of the table (or moves a row to the other host), and the
 # check of the same libraries must then fail, saying what they call that the table no longer

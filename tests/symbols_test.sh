@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The built libraries held to platform/layers.txt, as the linker sees them. BUILT, which the
 # build writes, names each row built and its files (archives or objects). Fails, naming the
 # layers, when a row's files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared test helper: a scratch working directory.
 //
 // ScratchDir makes a fresh directory under the system's temporary folder with a data/ folder in

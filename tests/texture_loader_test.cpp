@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG texture loader: true colours of every kind of JPEG, the box-filtered mip chain, and
 // every way a file can fail to become a texture.
 #include "d3d8_test_support.h"

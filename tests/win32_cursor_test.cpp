@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cursor display counter and the virtual cursor that mouse look reads while it is hidden.
 #include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message queue, SDL's events as messages, and the default window procedure.
 #include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixture for the window part's tests: a window class whose procedure records every message it
 // receives, in order, and passes it on to DefWindowProcA unless told to drop it (the screen-saver
 // commands, as the program's own procedure does, or everything).

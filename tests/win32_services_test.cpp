@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clocks, message boxes and what happens when no display can be reached.
 #include "platform/host/host_export.h"
 #include "platform/testing.h"

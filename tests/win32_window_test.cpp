@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes, window creation, placement, style changes and the messages they send.
 #include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"

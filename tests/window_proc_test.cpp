@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window procedure: what each message does to the key table, the active flag, the result,
 // the quit request and whether the default handling is reached.
 #include "app/window_proc.h"

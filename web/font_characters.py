@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes every character the program can draw with its face, one line, into the file named
 first: those of the string literals of the C++ files named after it (the program's texts, in
 both of its languages) and those that _gcvt writes for a number. The page carries only these

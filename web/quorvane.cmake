@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the page adds to the program, included by the top-level CMakeLists.txt for the web host
 # only: its link options and the files it carries. The program itself is the same graph as the
 # desktop's, on the rows of platform/layers.txt for the web (the page's host, entry and font

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What bench/run's sections share: the displays their runs see, runs of the program and the
 # reference to their end, the program started to be driven (through scripts/lib/run.sh), F4 timed
 # to the next presented frame, the figures' arithmetic and the closing table.

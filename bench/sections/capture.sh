@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # e. Capture under Xvfb at 1280 x 1024: F12 held for a few seconds writes one screenshot a frame; the rate is
 # taken from the files' own times. Two references write as many files of the same size: plain
 # write() calls of a ready buffer (the disk's pace), and the bare reference doing the program's

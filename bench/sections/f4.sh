@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # d. F4 under Xvfb: xdotool presses F4, and the trace gives the first frame presented after the key.
 # Figures: key to that frame, and the gap between the last frame before and the first after.
 f4_section() { # WM (none or openbox) COLORBIT

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # a. Frame rates against bench/reference, paired runs A B A B: under Xvfb at 1280 x 1024 colorbit
 # 16, 24 and 32 in a window and in full screen, and multisample 4; headless in the shipped
 # settings.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # f. Memory: peak resident; after F4 rebuilds; over a soak beside the reference.
 memory_section() {
     say "f. Memory (resident)"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # c. Start-up. Outside: hyperfine from exec to exit after one frame. Inside: the trace's phases, counted from
 # just before exec (QUORVANE_BENCH_T0), medians over the runs.
 startup_section() { # MODE

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # b. Own instructions per frame under callgrind, against the reference's.
 # callgrind writes a part after every SDL_GL_SwapWindow: part 1 is the start-up with frame 1,
 # parts 3 .. N are steady frames. Own code is what lies in the binary itself; Mesa, LLVM, SDL,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark hook for bench/run, installed by BenchInstall() only when the environment asks
 // for it (read once, at that call):
 //   QUORVANE_BENCH_FRAMES=N  after N presented frames, post WM_CLOSE to the window (the normal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame counting and start-up tracing for the benchmarks; see bench_export.h.
 #include "platform/bench/bench_export.h"
 

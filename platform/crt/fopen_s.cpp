@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/crt.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/crt.h"
 
 char *_strlwr(char *text)

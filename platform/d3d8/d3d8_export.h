@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the D3DX part uses of the OpenGL device: textures from decoded pixels, text drawn over the
 // back buffer without touching the scene's states, and the reference count of every object.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GL the device is written against: OpenGL 3.3 core through epoxy on the desktop, OpenGL ES
 // 3.0 (WebGL 2) in a browser page. Both share the device's code; where ES lacks something the
 // desktop path uses, the device asks kGlEs and takes its own way (see gl_es_draw.h), and the few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device object: one GL 3.3 core context (the host's) on the device window, the back and
 // front buffers, the emulated fixed-function pipeline, and the resources made on it. Whether a
 // frame is drawn straight into the window or into the back image, and how the front buffer is

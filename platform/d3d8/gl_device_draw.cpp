@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenes and draws: Clear, BeginScene/EndScene, the vertex stream and DrawPrimitive.
 #include "gl_device.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_device.h"
 
 #include "gl_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presentation: Present, the display mode, and reading the front buffer back.
 #include "gl_device.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The states the scene sets: render states, stage 0, transforms, material, light, texture.
 #include "gl_device.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_direct3d.h"
 
 #include "gl_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Direct3D object: the one adapter's display mode and device creation.
 #pragma once
 

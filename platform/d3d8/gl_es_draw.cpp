@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_es_draw.h"
 
 #include <algorithm>

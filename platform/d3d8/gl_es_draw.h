@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing on OpenGL ES 3.0 (WebGL 2), which has no polygon modes and takes a flat primitive's
 // colour from its last vertex where the desktop path, like Direct3D, takes the first. There the
 // device draws such primitives from index lists made here: the edges (wireframe) or corners

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_frame_record.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of one frame drawn straight into the window: its clears, draws and text, in order,
 // with the states each draw used, so that the frame can be drawn once more into an image when
 // the front buffer is read. Bookkeeping only: nothing here calls GL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The back buffer and the front buffer: two single-sample colour images that swap roles at every
 // Present (so keeping the shown frame costs no copy), a depth buffer, and for multisampling one
 // multisampled target that Present resolves into the back image. While frames are drawn straight

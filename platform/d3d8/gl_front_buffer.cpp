@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames drawn straight into the window, and the front buffer kept as their record or a copy; see
 // gl_front_buffer.h.
 #include "gl_front_buffer.h"

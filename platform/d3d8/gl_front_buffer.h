@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping the front buffer while frames are drawn straight into the window. A frame that the window
 // shows at its own size is drawn into the window and its steps are recorded (gl_frame_record.h).
 // The window's pixels cannot be read back exactly (covered parts, no readable front buffer), so at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_letterbox.h"
 
 GlLetterbox GlPlaceInDrawable(int drawableWidth, int drawableHeight, int width, int height,

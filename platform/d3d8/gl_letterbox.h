@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where Present puts the back buffer in the window's drawable: over all of it, or, in full screen
 // over a desktop that keeps its mode, as large as the picture's shape allows, centred, with black
 // bars in what is left. Arithmetic only: nothing here calls GL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_pipeline.h"
 
 #include "platform/hooks/hooks_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed-function pipeline the device emulates: a shader pair for each combination of the
 // states a draw met so far (lighting on or off, flat or smooth shading, the stage-0 colour op
 // and whether it reads the texture), each with only the work that combination needs, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_present_pass.h"
 
 #include "gl_shader.h"

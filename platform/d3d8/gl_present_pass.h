@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the back image in the window where it cannot be copied as it is (another size or byte
 // order, or SDL's offscreen driver): one triangle that samples it over the destination rectangle.
 // A glBlitFramebuffer that converts or scales would cost Mesa's software renderer tens of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_report.h"
 
 #include "platform/report/report_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Refusing a call: the message goes to the platform's one reporter (ReportOnce, once per
 // distinct text on standard error), the result back to the caller.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiling and linking the device's small GLSL programs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GL state last sent in the device's context, so that a call that would change nothing is not
 // made: each frame's draws, text and present pass set what they depend on through this, and GL
 // hears only of what differs from the last frame (on WebGL every call costs a trip through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_surface.h"
 
 #include "gl_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An image surface: A8R8G8B8 pixels in CPU memory, filled by GetFrontBuffer and read by locking.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_text.h"
 #include "platform/report/report_export.h"
 

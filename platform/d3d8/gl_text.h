@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyph coverage atlases and the text pass: its own tiny program and vertex array, blending
 // coverage x colour over the back buffer whatever the scene's states, each set through the
 // device's record of GL state (gl_state.h), so that text drawn frame after frame costs no state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A texture made from decoded levels (by the D3DX loader), sampled by stage 0.
 #pragma once
 

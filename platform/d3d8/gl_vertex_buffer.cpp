@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gl_vertex_buffer.h"
 
 #include "gl_report.h"

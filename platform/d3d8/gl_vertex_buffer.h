@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A vertex buffer: a GL buffer with a CPU copy that Lock hands out and Unlock uploads.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 8-bit text is in the ANSI code page (Windows-1252) on the systems this program was made for.
 #pragma once
 

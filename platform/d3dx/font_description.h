@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The face a GDI font handle describes, as CreateFontA recorded it; the D3DX font reads it back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font_face.h"
 
 #include "platform/d3dx8.h"

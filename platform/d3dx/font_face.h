@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One face, found by the host's font matcher (platform/font_match/) for a GDI description and
 // opened with FreeType at the size the description asks for: cell metrics, glyph images and
 // kerning.

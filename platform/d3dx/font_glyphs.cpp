@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font_glyphs.h"
 #include "platform/report/report_export.h"
 

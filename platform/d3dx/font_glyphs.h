@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyphs of one font for the 256 byte codes, packed on shelves into one coverage atlas kept
 // in memory; rows changed since the last upload are reported so the device copy can follow.
 #pragma once

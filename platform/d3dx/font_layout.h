@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text to glyph quads, without the device: lines from the rectangle's top-left corner, each
 // baseline one cell ascent below its line's top, pens advancing by the glyph advances and kerning,
 // boxes on whole pixels, cut to the rectangle when clipping.

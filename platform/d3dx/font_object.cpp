@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The D3DX font: a face, its glyph atlas on the device, and text drawn through the device's text
 // path. Between Begin and End the text is gathered and drawn at End, one draw per colour and clip.
 #include "font_description.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI font handles: a record of the description, opened only when a D3DX font is made from it.
 #include "font_description.h"
 #include "platform/d3dx8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jpeg_decode.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a JPEG file into 8-bit RGB with libjpeg-turbo: baseline and progressive; YCbCr, RGB,
 // greyscale (spread to RGB), CMYK and YCCK (Adobe's inverted form too). A damaged file fails; the
 // library's errors come back here, never ending the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // D3DXCreateTextureFromFileExA for JPEG files. The texture keeps the file's size: asking for
 // another width or height fails with D3DERR_NOTAVAILABLE rather than rescaling. The mip levels are
 // always box-filtered, whatever filter is named. JPEG has no alpha, so the colour key is ignored

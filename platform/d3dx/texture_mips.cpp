@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "texture_mips.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Box-filtered mip chains: each level the average of 2 x 2 pixels of the one before.
 #pragma once
 

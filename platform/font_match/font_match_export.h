@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which font file stands for a face that a GDI font describes: its family, weight and slant. Each
 // host has its matcher (platform/layers.txt): fontconfig's best match on the desktop
 // (fontconfig/), with the synthetic styling it asks for where the file lacks the style, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hooks/hooks_export.h"
 
 #include <algorithm>

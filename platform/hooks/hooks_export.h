@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hooks: what tests and benchmarks see and steer from inside the platform (clocks, fault points,
 // the device call log, scripted input, message-box answers, the desktop mode, presented frames
 // and how the front buffer is kept, start-up steps). A normal run installs none; then each call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A connection of the host's own to the window system SDL's video runs on, for the watch of
 // host_signals.cpp: it hangs up when the X server or the compositor goes away, whatever the
 // program is doing then, even before its first window. Xlib and libwayland-client are reached

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's display mode, kept so that a signal handler can put it back. SDL changes the
 // mode through XRandR and puts it back itself when full screen ends in order; when the program
 // is ended by a signal, only what can be done in a handler is left. So before SDL changes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Display modes and full screen. Where a hook gives the desktop, the desktop is the hook's and
 // the real display mode is never changed.
 #include "platform/hooks/hooks_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host: the window system as the window part and the device part reach it, only through
 // these calls, on the host's own window and context records; the host knows nothing of window
 // handles or messages. Two hosts define them, and the build takes one (platform/layers.txt): the

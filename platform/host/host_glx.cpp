@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GL contexts whose window buffers have exactly the depth and stencil bits and the samples a
 // device asks for.
 // SDL chooses a GLX framebuffer configuration by GLX's own order, which prefers the deepest depth

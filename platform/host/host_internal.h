@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the desktop host's files share, and what tests reach of it: the SDL window behind a host
 // window, X11 and GLX beside SDL, the desktop's display mode and the signals. The page's host has
 // a header of its own (platform/host_web/web_internal.h); what both share of SDL is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Events as they come: the desktop's loop never waits for them.
 #include "platform/host/host_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals. SIGHUP, SIGINT and SIGTERM ask the program to end: the handler only notes the signal,
 // the event pump turns it into a quit and, after the ordinary teardown, the program ends by the
 // same signal. Every other signal that would end the program ends it at once, but first puts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's video, started on first need. Debian's SDL quietly falls back to its offscreen driver
 // when no display can be reached; the program would then run invisibly, so that counts as no
 // video unless the offscreen driver was asked for by name.

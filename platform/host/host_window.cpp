@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows, message boxes, the cursor and the screen saver, on SDL.
 #include "platform/host/host_export.h"
 #include "platform/host/host_internal.h"

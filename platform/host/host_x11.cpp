@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // X11 details SDL leaves out. The window's WM_CLASS names its window class, as a window manager
 // or a test expects. Without a window manager SDL's full screen moves nothing, so the host then
 // places the X window itself. Xlib is reached through the copy SDL has already loaded, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the desktop's host and the page's host share of SDL: its events in the window part's
 // terms, the key map, the keys held down and the clocks. Only the two hosts include this.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clocks, on SDL: the desktop's host and the page's alike.
 #include "platform/host_sdl/host_sdl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's events in the window part's terms, for both hosts; each polls them its own way.
 #include "platform/host_sdl/host_sdl.h"
 

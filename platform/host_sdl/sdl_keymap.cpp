@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL keys to virtual-key codes. Letters follow the layout's letter; keys whose layout gives no
 // code of ours (a Cyrillic letter, a national punctuation key) fall back to their US position.
 #include "platform/host_sdl/host_sdl.h"

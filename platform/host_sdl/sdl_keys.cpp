@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys that went down in a window and have not come up. A key counts as released when its window
 // loses the keyboard or goes away: its real release then reaches another window or none at all,
 // and a repeat of it must reach nothing, or a tapped F4 would rebuild the display for ever.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop as the browser reports its screen, and full screen through the Fullscreen API.
 //
 // The browser grants full screen only inside the handler of a key or a click, and leaves it by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Events, and the one place where the system's loop gives the thread back to the browser. The
 // loop polls until its queue is empty and then draws; a poll that starts after a frame was drawn
 // (or after a poll that found nothing and no frame since, when the loop has nothing to draw)

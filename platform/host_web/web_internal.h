@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the page's host's files share. The host runs the system's own loop inside a browser page:
 // the loop keeps its order and yields to the browser once a frame, at the start of the first
 // event poll after a frame, until the browser's next animation frame (see web_events.cpp),

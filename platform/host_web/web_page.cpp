@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes as the browser's dialogs, the cursor and pointer lock, and the program's files
 // offered as downloads (the clocks are
 // platform/host_sdl/sdl_clock.cpp's).

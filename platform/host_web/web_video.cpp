@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's video on the page's canvas, and the WebGL 2 (OpenGL ES 3.0) context.
 //
 // The browser may take the context away (a GPU reset, a driver update, too many contexts) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one window of a page: the canvas, through SDL.
 #include "web_internal.h"
 

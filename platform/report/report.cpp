@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/report/report_export.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Defaults of the sanitizer runtime for every program of the sanitizer build (the program, the
 // tests, the probes), so that a run by hand behaves as the suite does. Compiled only with
 // QV_SANITIZE; an ASAN_OPTIONS or LSAN_OPTIONS variable still overrides them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test seam: the platform's hooks, steered by the calls in testing.h.
 #include "platform/hooks/hooks_export.h"
 #include "platform/testing.h"

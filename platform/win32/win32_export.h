@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the platform's other parts (the device, the process entry) use of the window part beyond
 // win32.h.
 #pragma once

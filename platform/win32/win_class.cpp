@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes: registered per module instance, names compared without regard to case.
 #include "platform/hooks/hooks_export.h"
 #include "platform/report/report_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The performance counter and the millisecond clock: the host's, or a hook's virtual clock.
 #include "platform/hooks/hooks_export.h"
 #include "win_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cursor display counter and the cursor position. While the counter is below 0 the pointer
 // is hidden and the host reports relative motion, which moves a virtual cursor in screen pixels;
 // the same mouse look then works on X11, Wayland and in full screen. While a hook asks for it the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default window procedure, and the screen saver that a window procedure may keep off by
 // dropping the screen-saver system commands instead of passing them on.
 #include "win_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's events turned into posted window messages.
 #include "win_internal.h"
 

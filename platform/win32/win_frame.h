@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame our windows are said to have: the host window is the client area, and the frame is
 // the arithmetic that outer coordinates (AdjustWindowRect, CreateWindowExA, SetWindowPos) imply.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window part's files share: the class and window records, the queue, the state changes
 // that turn into messages, the cursor and the icon pictures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes: always on standard error, so a terminal user sees why the program ended; a real
 // dialog where one can be shown; answered by a hook where one is installed.
 #include "platform/hooks/hooks_export.h"

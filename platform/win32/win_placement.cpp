@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Style, place, size and visibility of a window, with the messages these changes send.
 #include "platform/hooks/hooks_export.h"
 #include "platform/report/report_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon picture: a small rust-red planet lit from the upper left, with two darker
 // bands and a pale polar cap, transparent outside its disc.
 #include "win_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread's message queue: posted messages in order, refilled from the host's events and the
 // test script only when empty, and WM_QUIT once nothing posted is left. A program reads its key
 // table when the queue is empty, so a key's press and release handed out in one go would leave no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's resources (only icon 101, the program's planet) and the stock icons and cursor.
 #include "platform/report/report_export.h"
 #include "win_internal.h"

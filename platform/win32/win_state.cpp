@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changes of a window's activation, minimised state, size and focus, each turned into messages
 // once: the same change seen again (sent now, reported by the host later) gives nothing new.
 #include "platform/win32/win32_export.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Top-level windows: each is a hidden host window until shown; the handle is our own record.
 #include "platform/hooks/hooks_export.h"
 #include "platform/host/host_export.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Quorvane needs, by name, only those missing.
 # Sourced by the commands that set up, build and run: qv_install_packages PACKAGE...
 qv_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }

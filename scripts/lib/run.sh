@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs of the program, for the commands, the benchmarks and the end-to-end tests alike: a scratch
 # folder with the program's data, the program started there with settings lines, its window found,
 # focused and showing its first frame, keys pressed and held, and the program ended with its exit

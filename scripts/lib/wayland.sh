@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A private Wayland compositor for headless runs and end-to-end tests: sway, headless, drawing
 # with pixman, one output of a fixed size, no Xwayland, every window floating and borderless.
 # sway refuses to run as root, so root runs sway alone as the system user quorvane-test (made on

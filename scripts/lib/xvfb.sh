@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A private virtual X server for headless runs and end-to-end tests, and a window manager on it.
 # qv_xvfb_start WxHxD: starts Xvfb on a free display and exports DISPLAY.
 # qv_xvfb_stop: ends it.

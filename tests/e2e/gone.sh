@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The X server goes away under the program, at any moment: once SDL's video is up, once the
 # window is made (and about to be shown), with the first frames and later. The program says so
 # on standard error and ends with status 1. An X server that stops answering holds the program in

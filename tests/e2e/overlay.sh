@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under Xvfb with real X input: H shows the help page, F12 writes a screenshot
 # that ImageMagick reads and that matches an X screenshot of the window's area.
 QV_ROOT=$2

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under Xvfb with real X input: the lit, textured sphere is there and turns, and
 # held keys change what it shows.
 QV_ROOT=$2

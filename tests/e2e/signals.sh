@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Signals while a message box is open (SDL shows it from a process of its own and waits for it):
 # SIGHUP, SIGINT and SIGTERM end the program at once, with the signal's exit status, and leave
 # neither the box nor its process behind; so do SIGKILL (the box's process dies with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keys tapped faster than a frame (1 ms XTEST taps) while frames are slow: a 3840 x 2160 full
 # screen drawn by one renderer thread. The program reads Escape and F4 between frames; a press
 # and its release that both come while a frame is drawn still act once each: F4 switches to a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole tour of the real program in one run under Xvfb with real X input: the start-up
 # question, the window, the held render switches, flying and looking around, the camera reset,
 # screenshots, the help page in both languages, full screen and back, a resized window, minimise

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program under Xvfb with real X input: the window's title, class, client size and
 # position; a size beyond what the device can draw, imposed from outside, is held to what it can;
 # F4 to full screen and back, a held F4 again and again; Escape and Alt+F4 end it with exit code 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer's entry for the bmp target.
 #include "fuzz_entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry points that take one input from outside, as a fuzzer or the corpus replay hands it over,
 // run it through the program's own code and check what must hold for every input. A broken rule
 // prints what broke and ends the process with abort(), which both the fuzzer and the replay report.

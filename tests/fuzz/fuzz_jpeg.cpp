@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer's entry for the jpeg target.
 #include "fuzz_entries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every file of the given folders (or the given files) through one fuzz target's entry, as
 // the fuzzer ran them: the seed corpus and the reproducers of faults found, in the normal builds.
 //   quorvane_fuzz_replay TARGET PATH...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: cpack builds it from the build folder; its dependencies name the package of
 # every library the program links and of the GL libraries it loads at run time. As root, and only
 # where no quorvane package is installed, it is installed with apt-get, started by name under Xvfb

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program in the Debian package is hardened as Debian's own are: hardening-check passes every
 # line it can check. Control-flow protection marks a program only when every object linked into
 # it is marked, the C library's start files included; where those are not (Debian 12), the line

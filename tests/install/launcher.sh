@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The launcher and the user's data folder: the first run copies the settings and links the
 # texture, two first runs at once both start, later runs keep what the user changed, a removed or
 # stale link is made again, and a folder that cannot be written or an install with parts missing

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared steps of the install tests, on top of the end-to-end tests' own (a private Xvfb and a
 # scratch folder, $E2E_WORK): a run of an installed launcher as a user would start it.
 # Usage: . "$QV_ROOT/tests/install/lib.sh"; e2e_begin PROGRAM SOURCE_DIR

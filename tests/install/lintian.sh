@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package as lintian sees it, pedantic and informational tags shown: no tag stands
 # but those the package overrides, and each override says why in a comment above it.
 #   lintian.sh PROGRAM SOURCE_DIR BUILD_DIR

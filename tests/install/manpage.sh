@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual page: man finds it beside the launcher of an install and in the Debian package, and
 # renders it without a warning (groff -ww, and man as lintian runs it); it gives the version the
 # launcher gives, every setting of the shipped file, and files that the package holds.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The launcher's command line: --help and --version answer on standard output with status 0,
 # anything else is refused on standard error with status 2; none of them starts the program or
 # makes the user's folder. The program itself takes no options: given one, it runs as ever.

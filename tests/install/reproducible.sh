@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Two builds of the same commit give the same Debian package, byte for byte: packaging/build-deb
 # runs on two copies of the source in different folders, one after the other, with a different
 # umask, time zone and locale, into build folders of different depths. Where the packages differ,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The three ways CMake installs: a prefix given when configuring, one given when installing, and
 # DESTDIR staging. Each installed tree's launcher must start the program under Xvfb and take a
 # screenshot into the user's data folder.

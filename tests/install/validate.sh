@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed desktop entry and AppStream metadata pass their validators (offline, the metadata
 # with pedantic hints), the metadata's release is the changelog's latest, the entry
 # runs the installed launcher by name, the icon lies in a folder of the hicolor theme, and each

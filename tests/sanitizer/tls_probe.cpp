@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Places a dynamic thread-local block at a chosen offset into a page and ends, so that the leak
 // check at exit scans it: with the runtime's broken header guess, a block 16 bytes past a page
 // boundary makes the check fault. The heap is padded with blocks of the same size class until the

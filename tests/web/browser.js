@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: a static server for a built page's folder on 127.0.0.1 and
 // Debian's Chromium, headless, through puppeteer-core.
 'use strict';

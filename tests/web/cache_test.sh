@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Two scripts/web at once on one library cache, as two worktrees or two users of a machine run
 # them: on a copy of the cache that lacks one library, both runs must succeed, the library must
 # be built once (the other run waits and takes it), and no work folder may be left. Needs the

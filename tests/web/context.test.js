@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebGL context loss, as a GPU reset or a driver update gives it (WEBGL_lose_context here): the
 // page says the display is gone, the program draws nothing and its loop does not turn while it is,
 // and once the browser gives the context back the display is made again in the mode it had, with

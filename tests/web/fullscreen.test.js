@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Full screen follows the browser: F4 asks the browser from the key's own handler, and the
 // program's display (the size of the F12 BMP tells which: the screen in a window, the canvas in
 // full screen) follows whatever the browser did, also when it left full screen by itself or

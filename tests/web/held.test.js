@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F12 held: every screenshot of the burst reaches the browser, as one download (a browser drops
 // most of a quick run of downloads): an uncompressed tar that tar itself reads, the BMPs named on
 // through the page's session, the page saying what it saved, and nothing of them left in the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the page: while the program's wasm comes, the page says how much of it it has, over a
 // connection slow enough to show it; then it starts the program. A file that does not come fails
 // the page with its name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory running out in a page: an allocation the program makes so that it may fail takes the
 // program's own way out instead of ending the page. Here the page's memory is taken up from
 // outside, to its limit but for a megabyte, and F12 on a 2048 x 2048 screen asks for a capture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multisampling from the page's address: a count WebGL offers runs, any other fails device
 // creation with the program's own message and the reason on the console, and nothing else.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quorvane's page in Debian's headless Chromium: the folder scripts/web wrote (QV_WEB_SITE)
 // served on 127.0.0.1, keys sent as the browser's own key events, the canvas read back as a
 // screenshot and the F12 screenshot as the file the browser downloaded. Run by tests/web/run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share about Quorvane's page: the page opened in a fresh Chromium with
 // a download folder of its own, its frames, keys held for frames, the canvas read back, and the
 // BMP files that F12 downloads.

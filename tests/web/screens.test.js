@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F12 on screens larger than the canvas: the BMP has the size of the screen the browser reports
 // with the sphere where the canvas stands on it, and full screen's the size of the canvas, in a
 // window as in full screen, and reading the picture back puts nothing on the console.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The desktop's display mode on an X server whose modes really change (Xorg with the dummy
 # driver, started by tests/xorg/start.sh at 1280 x 1024): full screen at 800 x 600 changes it;
 # F4, Escape and every signal the program catches put 1280 x 1024 back before the program has

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Test fixture: starts Xorg with the dummy driver (tests/xorg/dummy.conf) on a free display and
 # leaves it running for the tests that need real display-mode changes. STATE_DIR gets the
 # server's display ("display"), process id ("pid") and log, or "unavailable" with the reason,

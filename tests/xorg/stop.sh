@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Test fixture: ends the Xorg of tests/xorg/start.sh, if it started one.
 #   tests/xorg/stop.sh STATE_DIR
 set -u

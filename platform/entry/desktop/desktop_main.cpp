@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's process entry: hands control to the system's WinMain as the Windows loader
 // would, with the host's signal handlers and the benchmark hook where the environment asks for it.
 #include "platform/bench/bench_export.h"

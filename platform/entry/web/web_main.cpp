@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's process entry. Settings in the page's address (?width=640&fullscreen=m) take the
 // place of their lines in data/init.txt; then the system's WinMain runs as the Windows loader
 // would, and the page hears when it has ended. The lines are read with the system's own settings

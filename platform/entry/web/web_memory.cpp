@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation that may fail, for the page. Emscripten's C++ runtime, built without exceptions,
 // ends the page when malloc fails, in new (std::nothrow) too, where the program expects a null
 // pointer and takes its own way out: E_OUTOFMEMORY, a screenshot that writes nothing, "Couldn't

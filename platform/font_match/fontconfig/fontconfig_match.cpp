@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's face matching: fontconfig's best match for the family, weight and slant.
 #include "platform/font_match/font_match_export.h"
 

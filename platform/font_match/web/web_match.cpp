@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's face matching, without fontconfig: the page preloads Liberation Sans, which
 // has Arial's metrics (what fontconfig picks for "Arial" on the desktop), in the style the program
 // uses (bold; each face adds to what the page loads). Every family is answered by that face: in the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared steps of the end-to-end tests, on the runs of scripts/lib/run.sh: a private Xvfb, the
 # scratch working directory with the program's data, the program started in it, and checks on its
 # windows and pictures that fail the test with a message.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The end-to-end steps on Wayland: a private sway (scripts/lib/wayland.sh) in place of Xvfb, the
 # program on SDL's Wayland driver, input through the virtual keyboard and pointer of qv_wl_input,
 # windows read from sway's tree and pictures taken with grim. The program and the input client run

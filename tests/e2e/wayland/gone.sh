@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The compositor goes away under the program, at any moment: once SDL's video is up, once the
 # window is made (SDL then waits for the compositor's first configure of it), with the first
 # frames and later. The program says so on standard error and ends with status 1. A compositor

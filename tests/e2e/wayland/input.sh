@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The virtual keyboard's commands are waited for wherever they were sent: after commands from a
 # subshell (a $(...), as the helpers that print a result run), a command from the test's own
 # shell still returns only once the compositor has handled it.

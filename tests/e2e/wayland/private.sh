@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A checkout in a folder only its owner can enter (root's home, a user's private home): the built
 # program and the input client run from a build folder inside such a folder, with the test's shell
 # in there too; the window shows its frame, the virtual keyboard reaches it, F12 writes a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program on Wayland (sway headless, SDL's Wayland driver) with virtual input: the lit
 # sphere turns, T and H held change what is shown, the mouse turns the camera and R puts it back,
 # and F12 in a window writes a desktop-sized capture with the frame where the window was asked to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program on Wayland (sway headless, SDL's Wayland driver) with virtual input: the
 # window's title, app_id and size; a window the compositor resizes keeps the picture round and
 # centred, also after F4 both ways; short F4 taps switch exactly once each way with the camera

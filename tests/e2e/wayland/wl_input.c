@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Virtual input for end-to-end runs under a wlroots compositor: one keyboard with a named "us"
 // keymap and one pointer, both kept for the whole run, driven by lines read from a FIFO.
 //   qv_wl_input FIFO
