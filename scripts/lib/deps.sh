@@ -89,9 +89,14 @@ qv_build() {
     local dir=$1
     shift
     qv_say "Building into $dir"
-    qv_heartbeat "configuring $dir" cmake -S "$QV_ROOT" -B "$QV_ROOT/$dir" -G Ninja "$@" >/dev/null ||
-        return 1
+    qv_heartbeat "configuring $dir" qv_configure "$dir" "$@" || return 1
     cmake --build "$QV_ROOT/$dir" -j "$(nproc)"
+}
+
+qv_configure() {
+    local dir=$1
+    shift
+    cmake -S "$QV_ROOT" -B "$QV_ROOT/$dir" -G Ninja "$@" >/dev/null
 }
 
 # qv_ctest DIR CTEST-ARGUMENT...: runs ctest in build folder DIR with nothing to read on standard
