@@ -50,7 +50,7 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum internal = format == D3DFMT_R8G8B8 ? GL_RGB8 : GL_RGBA8;
     const GLsizei count = static_cast<GLsizei>(levels.size());
-    if (kGlEs) {
+    if (GlEs()) {
         // Storage for the whole chain at once, then its levels into it.
         glTexStorage2D(GL_TEXTURE_2D, count, internal, levels[0].width, levels[0].height);
         for (GLsizei i = 0; i < count; ++i)
