@@ -151,6 +151,9 @@ HRESULT GlDevice::Start()
                         "CreateDevice: no GL context on the window: " + problem);
     }
     GlTakeContextApi();
+    // Known only now that the context is made.
+    if (GlEs() && m_setup.formats.depth == GL_DEPTH_COMPONENT32)
+        return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: OpenGL ES has no 32-bit depth format");
     if (GlContextTooOld())
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the context is " + GlContextVersion() +
                                                  ", older than " + HostGlNeeds());
