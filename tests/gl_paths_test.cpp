@@ -6,8 +6,8 @@
 #include "app/window_proc.h"
 #include "display/display.h"
 #include "gl_api.h"
-#include "host_internal.h"
 #include "platform/host/host_export.h"
+#include "platform/host/host_internal.h"
 #include "scene/scene.h"
 #include "scene_support.h"
 
