@@ -153,8 +153,13 @@ class SamePictures : public DisplayFixture, public ::testing::WithParamInterface
   protected:
     void SetUp() override {}
 
+    struct Frames {
+        SeamImage front;  // the front buffer, as F12 reads it
+        SeamImage window; // what the window showed
+    };
+
     // The scene's second frame in this state on the GL asked for, and the GL it was drawn with.
-    SeamImage Frame(const char *gl, bool *es)
+    Frames Frame(const char *gl, bool *es)
     {
         setenv("QUORVANE_GL", gl, 1);
         const PictureCase &c = GetParam();
@@ -169,15 +174,17 @@ class SamePictures : public DisplayFixture, public ::testing::WithParamInterface
         g_settings.multisample = c.multisample;
         g_initFailed = 0;
         g_spinAngle = 30.0f;
-        SeamImage frame;
+        Frames frame;
         if (!CreateDisplay("Quorvane", 400, 300, c.colorbit, c.fullscreen)) {
             ADD_FAILURE() << "no display on " << gl;
             return frame;
         }
         PumpMessages();
         *es = GlEs();
+        SeamKeepPresentedFrames(true);
         FrameWith(c.keys); // the first frame's rate text is a placeholder
-        frame = FrameWith(c.keys);
+        frame.front = FrameWith(c.keys);
+        frame.window = SeamLastPresentedFrame();
         CloseDisplay();
         HostShutdown();
         return frame;
@@ -193,27 +200,35 @@ TEST_P(SamePictures, OnBothPaths)
     if (OnEsPath())
         GTEST_SKIP() << "draws on both paths itself";
     bool glEs = true, esEs = false;
-    const SeamImage gl = Frame("gl", &glEs);
-    const SeamImage es = Frame("es", &esEs);
+    const Frames gl = Frame("gl", &glEs);
+    const Frames es = Frame("es", &esEs);
     unsetenv("QUORVANE_GL");
     ASSERT_FALSE(glEs);
     ASSERT_TRUE(esEs);
-    ASSERT_EQ(gl.width, es.width);
-    ASSERT_EQ(gl.height, es.height);
-    ASSERT_GT(gl.width, 0);
-    int far = 0, worst = 0;
-    for (std::size_t i = 0; i < gl.rgba.size(); i += 4) {
-        int difference = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            difference = std::max(difference, std::abs(int(gl.rgba[i + k]) - int(es.rgba[i + k])));
-        far += difference > GetParam().near;
-        worst = std::max(worst, difference);
+    const struct {
+        const char *what;
+        const SeamImage &gl, &es;
+    } pairs[] = {{"front buffer", gl.front, es.front}, {"window", gl.window, es.window}};
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.what);
+        ASSERT_EQ(pair.gl.width, pair.es.width);
+        ASSERT_EQ(pair.gl.height, pair.es.height);
+        ASSERT_GT(pair.gl.width, 0);
+        int far = 0, worst = 0;
+        for (std::size_t i = 0; i < pair.gl.rgba.size(); i += 4) {
+            int difference = 0;
+            for (std::size_t k = 0; k < 3; ++k)
+                difference = std::max(
+                    difference, std::abs(int(pair.gl.rgba[i + k]) - int(pair.es.rgba[i + k])));
+            far += difference > GetParam().near;
+            worst = std::max(worst, difference);
+        }
+        const int pixels = pair.gl.width * pair.gl.height;
+        std::printf("%s, %s: %d of %d pixels differ by more than %d, the worst by %d\n",
+                    GetParam().name, pair.what, far, pixels, GetParam().near, worst);
+        // At most one pixel in a thousand, beyond the channels' last step.
+        EXPECT_LE(far, pixels / 1000);
     }
-    const int pixels = gl.width * gl.height;
-    std::printf("%s: %d of %d pixels differ by more than %d, the worst by %d\n", GetParam().name,
-                far, pixels, GetParam().near, worst);
-    // At most one pixel in a thousand, beyond the channels' last step.
-    EXPECT_LE(far, pixels / 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SamePictures, ::testing::ValuesIn(g_pictureCases),
