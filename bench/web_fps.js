@@ -104,7 +104,7 @@ const hwm = (pid) => {
   }
 };
 
-// Every process below pid, from /proc: [{ pid, args }].
+// Every process below pid, from /proc: [{ pid, args }], args split at spaces too.
 function descendants(pid) {
   const children = new Map();
   for (const entry of fs.readdirSync('/proc')) {
@@ -122,7 +122,8 @@ function descendants(pid) {
     for (const child of children.get(at) || []) {
       let args = [];
       try {
-        args = fs.readFileSync(`/proc/${child}/cmdline`, 'latin1').split('\0').filter(Boolean);
+        // A process forked by Firefox's fork server writes its arguments as one string.
+        args = fs.readFileSync(`/proc/${child}/cmdline`, 'latin1').split(/[\0 ]/).filter(Boolean);
       } catch {
         // Gone since the listing.
       }

@@ -22,8 +22,8 @@ const types = {
 // target]: the first whose prefix begins the asked path answers it, from a folder when the
 // target ends in a path separator (the rest of the path named in it), else from that one file.
 // With bytesPerSecond, every file comes at that pace, as over a slow connection, whichever
-// browser asks.
-function serveRoutes(routes, { bytesPerSecond } = {}) {
+// browser asks; typeOf(name) gives the Content-Type of a file other than types would.
+function serveRoutes(routes, { bytesPerSecond, typeOf } = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const route = routes.find(([prefix]) => name.startsWith(prefix));
@@ -43,7 +43,7 @@ function serveRoutes(routes, { bytesPerSecond } = {}) {
         response.writeHead(404).end();
         return;
       }
-      const type = types[path.extname(file)] || 'application/octet-stream';
+      const type = (typeOf && typeOf(file)) || types[path.extname(file)] || 'application/octet-stream';
       response.writeHead(200, {
         'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-store',
       });

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Loading the page: while the program's wasm comes, the page says how much of it it has, over a
-// connection slow enough to show it; then it starts the program. A file that does not come fails
-// the page with its name.
+// connection slow enough to show it; then it starts the program, also when the server labels the
+// wasm with another type. A file that does not come fails the page with its name.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -52,6 +52,19 @@ describe('loading the page', () => {
     } finally {
       if (opened) await opened.close();
       await slow.close();
+    }
+  });
+
+  it('runs the program from a server that gives the wasm another type', async () => {
+    const generic = await serveFolder(site,
+      { typeOf: (file) => (file.endsWith('.wasm') ? 'application/octet-stream' : null) });
+    let opened;
+    try {
+      opened = await q.openPage(generic);
+      assert.deepEqual(opened.problems, []);
+    } finally {
+      if (opened) await opened.close();
+      await generic.close();
     }
   });
 
