@@ -167,7 +167,13 @@ async function run(server, name, which, { withCalls = false, trace = null, cpuPr
     await page.evaluateOnNewDocument(watchFrames, pages[which].counter);
     if (withCalls) await page.evaluateOnNewDocument(countCalls);
     await page.goto(server.url + pages[which].path);
-    await page.waitForFunction(() => window.qvBench.first >= 0, { timeout: 60000, polling: 50 });
+    try {
+      await page.waitForFunction(() => window.qvBench.first >= 0, { timeout: 60000, polling: 50 });
+    } catch (error) {
+      const said = await page.evaluate(() => [document.body.dataset.state || '',
+        (document.getElementById('state') || {}).textContent, (document.getElementById('log') || {}).textContent]);
+      throw new Error(`${which} in ${name} showed no frame (${said.join(' | ')}; ${problems.join('; ')}): ${error.message}`);
+    }
     const first = await page.evaluate(() => window.qvBench.first);
     await sleep(warmSeconds * 1000);
     const session = chromium ? await page.createCDPSession() : null;
