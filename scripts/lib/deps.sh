@@ -44,9 +44,10 @@ QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xs
 QV_LOAD_PACKAGES=(stress-ng)
 # The web page: emscripten and what building the wasm libraries from Debian's source packages
 # needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces,
-# which fonttools' pyftsubset cuts to the program's characters), and the browser its test runs in.
+# which fonttools' pyftsubset cuts to the program's characters), and the browsers its test runs in
+# (headless Firefox takes its WebGL 2 from an X display: Xvfb's).
 QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2 fonttools)
-QV_BROWSER_PACKAGES=(chromium)
+QV_BROWSER_PACKAGES=(chromium firefox-esr xvfb)
 # tests/web/stress keeps every core busy beside the browser test.
 QV_STRESS_PACKAGES=(stress-ng)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the browser tests share about Quorvane's page: the page opened in a fresh Chromium with
-// a download folder of its own, its frames, keys held for frames, the canvas read back, and the
-// BMP files that F12 downloads.
+// What the browser tests share about Quorvane's page: the page opened in a fresh browser (the one
+// QV_BROWSER names) with a download folder of its own, its frames, keys held for frames, the
+// canvas read back, and the BMP files that F12 downloads.
 'use strict';
 
 const fs = require('node:fs');
@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, afterEach, before, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchChromium, serveFolder } = require('./browser');
+const { browserName, launchBrowser, serveFolder } = require('./browser');
 
 // The longest any wait may take: only a fault reaches it, also with every core busy.
 const patience = 120000;
@@ -54,10 +54,10 @@ async function waitForState(page, wanted) {
   if (state !== wanted) throw new Error(`the page is ${state}, not ${wanted}`);
 }
 
-// A fresh Chromium with the page at server.url + query: screen { width, height } is the screen
-// the browser reports (by default headless Chromium's own, 800 x 600). Resolves once the
-// page shows frames, with every console message of the page in messages and those that tell of a
-// fault in problems.
+// A fresh browser with the page at server.url + query: screen { width, height } is the screen
+// the browser reports (by default the headless browser's own: Chromium's 800 x 600, Firefox's
+// 1366 x 768). Resolves once the page shows frames, with every console message of the page in
+// messages and those that tell of a fault in problems.
 //
 // Every evaluation in the page counts as a user's gesture there (puppeteer asks for that), so
 // waiting for a state lets the page ask for what only a gesture allows; awaitMessage (a regular
@@ -66,6 +66,7 @@ async function waitForState(page, wanted) {
 async function openPage(server, { query = '', viewport = { width: 1024, height: 768 }, screen,
   state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-downloads-'));
+  const firefox = browserName() === 'firefox';
   let browser = null;
   const problems = [];
   const messages = [];
@@ -74,9 +75,9 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
     fs.rmSync(downloads, { recursive: true, force: true });
   };
   try {
-    browser = await launchChromium();
-    const cdp = await browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    browser = await launchBrowser({ downloads, screen });
+    // A tab of its own: Firefox's first tab never gets the focus, and a page without it is
+    // refused full screen and the pointer lock.
     const page = await browser.newPage();
     watch(page, problems);
     let heard;
@@ -86,7 +87,7 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
       if (awaitMessage && awaitMessage.test(message.text())) heard();
     });
     if (onDialog) page.on('dialog', onDialog);
-    if (screen) {
+    if (screen && !firefox) {
       const session = await page.createCDPSession();
       await session.send('Emulation.setDeviceMetricsOverride', {
         width: viewport.width, height: viewport.height, deviceScaleFactor: 1, mobile: false,
