@@ -251,8 +251,10 @@ bool WebTakeContextEvent(HostEvent *event, bool idle)
     // No frame comes while the context is lost: a burst of screenshots ends here.
     if (news & 1)
         WebOfferNewFiles(true);
+    // A loss counts even when the context is already back: the program's objects went with the
+    // old one, and until the display is made again it must draw nothing, as while it was lost.
     HostWindow *window = WebWindow();
-    if ((news & 1) && !(news & 2) && window) {
+    if ((news & 1) && window) {
         *event = HostEvent{};
         event->kind = HostEventKind::Minimized;
         event->window = window;
