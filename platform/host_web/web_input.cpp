@@ -39,8 +39,8 @@ bool g_burst = false;         // the hold passed kBurstAfterMs
 bool g_burstStopped = false;  // the burst reached kBurstBytes; nothing more until the key is up
 std::deque<HostEvent> g_made; // F12's changes for the program, at the next poll
 
-// The page's input, kept from the first poll on: the key gate on the window, touch on the
-// canvas, and Module.qvInput, the queue the touch and the page's controls fill, each entry
+// The page's input, from when video starts: the key gate on the window, the focus and touch on
+// the canvas, and Module.qvInput, the queue the touch and the page's controls fill, each entry
 // [kind, a, b]: 1 a key (virtual-key code, down), 2 a button (0 left, 1 right; down), 3 a motion
 // (dx, dy in canvas pixels).
 EM_JS(void, WebWatchInput, (), {
@@ -90,7 +90,16 @@ EM_JS(void, WebWatchInput, (), {
             input.queue.push([ 1, codes[name], down ? 1 : 0 ]);
     };
 
+    // SDL keeps a click's default, the focus, from the canvas: in a frame of another page the
+    // keyboard would never come to it. A click or a touch gives it the keyboard.
     var canvas = Module.canvas;
+    var focus = function()
+    {
+        window.focus();
+        canvas.focus({preventScroll : true});
+    };
+    canvas.addEventListener("mousedown", focus, true);
+
     var touch =
         input.touch = {points : {}, x : 0, y : 0, spread : 0, owed : 0, button : -1, at : 0};
     var scale = function()
@@ -163,10 +172,8 @@ EM_JS(void, WebWatchInput, (), {
             touch.owed = 0;
             hold(-1);
         }
-        if (event.type == "touchstart") {
-            window.focus();
-            canvas.focus({preventScroll : true});
-        }
+        if (event.type == "touchstart")
+            focus();
     };
     canvas.addEventListener("touchstart", take, {passive : false});
     canvas.addEventListener("touchmove", take, {passive : false});
