@@ -140,7 +140,8 @@ EM_JS(void, WebWatchInput, (), {
     };
     var take = function(event)
     {
-        event.preventDefault();
+        if (event.cancelable)
+            event.preventDefault();
         var before = middle();
         var changed = event.changedTouches;
         for (var i = 0; i < changed.length; ++i) {
@@ -166,7 +167,7 @@ EM_JS(void, WebWatchInput, (), {
         }
         var now = spread();
         if (event.type == "touchmove" && after.n >= 2 && touch.spread > 0)
-            touch.owed += (now - touch.spread) * 3;
+            touch.owed += (now - touch.spread) / 2;
         touch.spread = now;
         if (after.n < 2) {
             touch.owed = 0;
@@ -181,8 +182,9 @@ EM_JS(void, WebWatchInput, (), {
     canvas.addEventListener("touchcancel", take, {passive : false});
 
     // At each frame: a pinch owes the camera this many milliseconds of forward (positive) or
-    // backward motion, three for each CSS pixel the fingers moved apart or together; the button
-    // is held until they are paid.
+    // backward motion, half of one for each CSS pixel the fingers moved apart or together (at
+    // the camera's pace, fingers spread by 200 pixels bring it a sixth nearer to the sphere);
+    // the button is held until they are paid.
     touch.frame = function()
     {
         var now = performance.now();
