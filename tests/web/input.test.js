@@ -17,12 +17,23 @@ const q = require('./quorvane');
 // the screen away from the canvas's middle.
 const phone = { width: 820, height: 1180, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 
+// A PNG of the canvas as the screen shows it. Only the visible part: in mobile emulation a shot
+// beyond it resizes the page's viewport and screen for a moment, and the mouse look of a screen
+// smaller than the canvas turns by itself.
+async function canvasShot(page) {
+  const clip = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  });
+  return page.screenshot({ encoding: 'base64', clip, captureBeyondViewport: false });
+}
+
 // The view, from a shot of the canvas, as shares of its width: the middle of the sphere's outline
 // along the row through the canvas's middle and its width there (both -1 without a sphere), and
 // across the whole canvas the share of near-white pixels (text) and the mean colour of the
 // middle tenth. shot: a PNG to look at instead of the page's canvas.
 async function view(page, shot) {
-  const png = shot || await q.canvasShot(page);
+  const png = shot || await canvasShot(page);
   return page.evaluate(async (data) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + data;
