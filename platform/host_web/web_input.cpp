@@ -76,8 +76,10 @@ EM_JS(void, WebWatchInput, (), {
         if (event.type == "keydown")
             ours = ours && !event.altKey && !event.metaKey &&
                    (!event.ctrlKey || event.code == "KeyL" || event.code.slice(0, 7) == "Control");
+        // Before every other listener of the window but the page's F4 (web_display.cpp): SDL's,
+        // the pointer lock's ask and the loop's wake do not see the key either.
         if (!ours)
-            event.stopPropagation();
+            event.stopImmediatePropagation();
     };
     window.addEventListener("keydown", gate, true);
     window.addEventListener("keyup", gate, true);

@@ -231,7 +231,15 @@ describe('touch, on a mobile touch screen', () => {
 });
 
 describe('the page with a keyboard and a mouse', () => {
-  const served = q.servePage({ open: {} });
+  // Every key-down, seen first: before the page's own listeners.
+  const served = q.servePage({
+    open: {
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        window.qvKeys = [];
+        window.addEventListener('keydown', (event) => window.qvKeys.push(event), true);
+      }),
+    },
+  });
 
   it('has small controls that a mouse holds too', async () => {
     const { page } = served.opened;
@@ -252,10 +260,6 @@ describe('the page with a keyboard and a mouse', () => {
   ];
   it('keeps the program\'s keys from the browser and lets every other key through', async () => {
     const { page } = served.opened;
-    await page.evaluate(() => {
-      window.qvKeys = [];
-      window.addEventListener('keydown', (event) => window.qvKeys.push(event), true);
-    });
     const seen = [];
     for (const [combination] of keys) {
       const parts = combination.split('+');
