@@ -205,10 +205,22 @@ describe('touch, on a mobile touch screen', () => {
     assert.ok(after.white < help.white && q.isMars(after.colour), `let go: ${JSON.stringify(after)}`);
   });
 
-  it('puts the camera back with Reset, saves one BMP with Screenshot, goes full screen', async () => {
+  it('switches the language, puts the camera back, saves one BMP, goes full screen', async () => {
+    const tap = async (label) => holdControl(page, label, async () => {});
+    // The help page's text in the other language covers another share of the canvas; twice
+    // is back, and the lighting (L, which Ctrl+L is made of) stays on.
+    const helpText = async () => (await holdControl(page, 'Help', () => view(page))).white;
+    const shares = [await helpText()];
+    for (let i = 0; i < 2; ++i) {
+      await tap('Language');
+      shares.push(await helpText());
+    }
+    assert.ok(Math.abs(shares[1] - shares[0]) > shares[0] * 0.08 &&
+      Math.abs(shares[2] - shares[0]) < shares[0] * 0.02,
+      `the help text's share of the canvas: ${shares.join(', ')}`);
+    assert.ok(q.isMars((await view(page)).colour), 'lit');
     const { x, y } = await canvasMiddle(page);
     await touch(page, path2([x, y], [x + 100, y], 10).map((p) => [p]));
-    const tap = async (label) => holdControl(page, label, async () => {});
     await tap('Reset');
     const reset = await view(page);
     assert.ok(Math.abs(reset.middle - 0.5) < 0.01, `reset: ${JSON.stringify(reset)}`);
