@@ -7,6 +7,7 @@
 #include "platform/d3d8/d3d8_export.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { after, before } = require('node:test');
+const { after, afterEach, before, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchChromium, serveFolder } = require('./browser');
 
@@ -66,14 +66,15 @@ async function waitForState(page, wanted) {
 async function openPage(server, { query = '', viewport = { width: 1024, height: 768 }, screen,
   state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-downloads-'));
-  const browser = await launchChromium();
+  let browser = null;
   const problems = [];
   const messages = [];
   const close = async () => {
-    await browser.close();
+    if (browser) await browser.close();
     fs.rmSync(downloads, { recursive: true, force: true });
   };
   try {
+    browser = await launchChromium();
     const cdp = await browser.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     const page = await browser.newPage();
@@ -330,20 +331,56 @@ async function displayMode(opened, screen) {
   throw new Error(`a BMP of ${bmp.width} x ${bmp.height}`);
 }
 
+// What this file's tests are doing, for the time limit of the whole browser run: tests/web/run
+// gives its end (QV_WEB_DEADLINE, seconds since the epoch, and QV_WEB_LIMIT, its length). A test
+// still running then is named and the file's process ends, its browsers with it, so that a test
+// that hangs cannot hold the run.
+let doing = 'loading the tests';
+if (process.env.QV_WEB_DEADLINE) {
+  const left = Number(process.env.QV_WEB_DEADLINE) * 1000 - Date.now();
+  setTimeout(() => {
+    process.stderr.write(`the browser run's time limit (${process.env.QV_WEB_LIMIT} s) ran out in ` +
+      `${path.basename(require.main ? require.main.filename : process.argv[1])}: ${doing}\n`);
+    process.exit(1);
+  }, Math.max(0, left)).unref();
+}
+
 // The page for the tests of the suite this is called in: the folder scripts/web wrote
 // (QV_WEB_SITE) served before them, and with open, the page opened once (with open's options of
-// openPage) for all of them to share; both closed after them. The holder's server and opened are
-// set once its tests run.
+// openPage) for all of them to share; both closed after them, or at once when the set-up fails
+// (the suite's tests then fail, and nothing keeps the process alive). The holder's server and
+// opened are set once its tests run.
 function servePage({ open } = {}) {
   const held = { server: null, opened: null };
-  before(async () => {
-    assert.ok(process.env.QV_WEB_SITE, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    held.server = await serveFolder(process.env.QV_WEB_SITE);
-    if (open) held.opened = await openPage(held.server, open);
+  const closeAll = async () => {
+    const { opened, server } = held;
+    held.opened = null;
+    held.server = null;
+    if (opened) await opened.close();
+    if (server) await server.close();
+  };
+  let suite = 'a suite';
+  before(async (context) => {
+    suite = (context && context.name) || suite;
+    doing = `${suite}: setting up`;
+    try {
+      assert.ok(process.env.QV_WEB_SITE, 'QV_WEB_SITE names the folder that scripts/web wrote');
+      held.server = await serveFolder(process.env.QV_WEB_SITE);
+      if (open) held.opened = await openPage(held.server, open);
+    } catch (error) {
+      await closeAll();
+      throw error;
+    }
+  });
+  beforeEach((context) => {
+    doing = `${suite} > ${(context && context.name) || 'a test'}`;
+  });
+  afterEach(() => {
+    doing = `${suite}: between tests`;
   });
   after(async () => {
-    if (held.opened) await held.opened.close();
-    if (held.server) await held.server.close();
+    doing = `${suite}: closing`;
+    await closeAll();
   });
   return held;
 }
