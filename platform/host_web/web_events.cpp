@@ -127,7 +127,7 @@ bool HostNextEvent(HostEvent *event)
     if (!g_polling) {
         if (g_swapped || g_idlePoll) {
             if (g_swapped) {
-                WebOfferNewFiles(false);
+                WebInputAfterFrame(WebOfferNewFiles(false, WebScreenshotKeyHeld()));
                 WebFrameShown();
             }
             WebYield(kHiddenPaceMs);
@@ -140,9 +140,13 @@ bool HostNextEvent(HostEvent *event)
             return true;
         }
     }
+    if (WebTakeInput(event)) {
+        ++g_polledEvents;
+        return true;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (HostTranslateEvent(e, HostWindowWithId, event)) {
+        if (HostTranslateEvent(e, HostWindowWithId, event) && WebPassKey(*event)) {
             if (event->kind == HostEventKind::Motion)
                 WebTakeMovement(&event->dx, &event->dy);
             ++g_polledEvents;

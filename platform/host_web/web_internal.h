@@ -31,8 +31,21 @@ HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 // A frame went to the canvas: the next event poll yields to the browser.
 void WebNoteSwap();
 // After a frame: the screenshots the program wrote since the last call join their burst, and a
-// burst that got none is offered as one download (web_page.cpp); end offers what is left.
-void WebOfferNewFiles(bool end);
+// burst that got none is offered as one download (web_page.cpp), unless holding says more are to
+// come; end offers what is left. Returns the bytes the burst not yet offered would hold with one
+// more screenshot of the last one's size (0 for none).
+int WebOfferNewFiles(bool end, bool holding);
+
+// The page's input beside SDL's (web_input.cpp): its listeners, from when video starts; after
+// each frame, what the touch and F12 held make of it (burstBytes: WebOfferNewFiles's answer);
+// the next event of the touch, the page's controls or F12 for the program; whether a key event
+// of SDL's reaches the program (F12's do not: the page decides what the program sees of it);
+// and whether F12 is held, so that its burst goes on.
+void WebStartInput();
+void WebInputAfterFrame(int burstBytes);
+bool WebTakeInput(HostEvent *event);
+bool WebPassKey(const HostEvent &event);
+bool WebScreenshotKeyHeld();
 
 // The canvas's window, or none.
 HostWindow *WebWindow();
@@ -51,4 +64,7 @@ bool WebTakeDisplaySwitch(HostEvent *event);
 // back. While it is lost, a poll after one that found nothing (idle) first waits for the
 // context or for input.
 bool WebContextLost();
+// The browser gives the page no WebGL 2: the page has told the visitor why the program cannot
+// run, and the program's own boxes about it stay off the screen (on standard error only).
+bool WebNoWebGl();
 bool WebTakeContextEvent(HostEvent *event, bool idle);

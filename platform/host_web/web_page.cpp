@@ -20,14 +20,15 @@ EM_JS(int, WebDialog, (const char *title, const char *text, int question), {
 
 // The BMP files the program writes, as downloads. A browser takes one download for a key press
 // and drops most of a quick run of them, so the files of a burst (written in frames one after the
-// other: F12 held) become one download once a frame passes without a new one, or the program
-// ends: the BMP itself when it is alone, otherwise an uncompressed tar of them, named after the
-// first and the last (screen000-041.tar). A file's bytes leave the in-page file system as soon as
-// it is taken into its burst; its name stays there, empty, so that the program's next free name
-// runs on through the page's session. Module.qvFiles tells what the page still holds: bytes of
-// screenshots not yet offered, and object URLs not yet revoked. The folder is looked through only
-// after the program has closed a file it wrote: a look costs a frame some thirty microseconds.
-EM_JS(void, WebOfferFiles, (int end), {
+// other: F12 held) become one download once a frame passes without a new one and F12 is no longer
+// held (holding), or the program ends: the BMP itself when it is alone, otherwise an uncompressed
+// tar of them, named after the first and the last (screen000-041.tar). A file's bytes leave the
+// in-page file system as soon as it is taken into its burst; its name stays there, empty, so that
+// the program's next free name runs on through the page's session. Module.qvFiles tells what the
+// page still holds: bytes of screenshots not yet offered, and object URLs not yet revoked. The
+// folder is looked through only after the program has closed a file it wrote: a look costs a frame
+// some thirty microseconds.
+EM_JS(int, WebOfferFiles, (int end, int holding), {
     var files = Module.qvFiles;
     if (!files) {
         files = Module.qvFiles = {burst : [], held : 0, urls : 0, written : true};
@@ -40,7 +41,7 @@ EM_JS(void, WebOfferFiles, (int end), {
         };
     }
     if (!files.written && !end && !files.burst.length)
-        return;
+        return 0;
     var names = files.written || end ? FS.readdir(FS.cwd()).sort() : [];
     files.written = false;
     var added = 0;
@@ -62,8 +63,8 @@ EM_JS(void, WebOfferFiles, (int end), {
         files.held += bytes.length;
         ++added;
     }
-    if ((added && !end) || !files.burst.length)
-        return;
+    if (((added || holding) && !end) || !files.burst.length)
+        return files.burst.length ? files.held + files.burst[files.burst.length - 1].blob.size : 0;
     var burst = files.burst;
     files.burst = [];
     files.held = 0;
@@ -129,6 +130,7 @@ EM_JS(void, WebOfferFiles, (int end), {
         0);
     if (Module.qvSaved)
         Module.qvSaved(download, blob.size, burst.map(function(file) { return file.name; }));
+    return 0;
 });
 
 // The browser grants pointer lock only inside a click's or a key's handler: the lock wanted is
@@ -178,15 +180,15 @@ void WebWantPointerLock(bool wanted)
     WebWantLock(wanted ? 1 : 0);
 }
 
-void WebOfferNewFiles(bool end)
+int WebOfferNewFiles(bool end, bool holding)
 {
-    WebOfferFiles(end ? 1 : 0);
+    return WebOfferFiles(end ? 1 : 0, holding ? 1 : 0);
 }
 
 bool HostMessageBox(HostWindow *, const char *title, const char *text, HostMessageIcon,
                     const HostMessageButton *buttons, int count, int closedAnswer, int *answer)
 {
-    if (count < 1)
+    if (count < 1 || WebNoWebGl())
         return false;
     if (count == 1) {
         WebDialog(title, text, 0);

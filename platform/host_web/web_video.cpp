@@ -17,6 +17,7 @@ bool g_up = false;
 std::string g_problem;
 SDL_GLContext g_parked = nullptr;
 bool g_renewed = false; // the context came back: the parked one has none of its objects
+bool g_noWebGl = false; // the browser gives no WebGL 2: the page has said so
 
 // The context's events, and the loop's turns (Module.qvTurns). The objects of a lost context
 // went with it: the GL layer forgets them, or deleting them later, when the display is made
@@ -90,6 +91,17 @@ EM_JS(int, WebCanvasSamples, (), {
     return attributes && !attributes.antialias ? 0 : -1;
 });
 
+// Whether the browser gives a page WebGL 2 at all, asked of a canvas of its own once the
+// canvas's context could not be made; when it does not, the page tells the visitor.
+EM_JS(int, WebGl2Missing, (), {
+    var probe = document.createElement("canvas");
+    if (probe.getContext("webgl2"))
+        return 0;
+    if (Module.qvNoWebGl)
+        Module.qvNoWebGl();
+    return 1;
+});
+
 EM_ASYNC_JS(void, WebAwaitContext, (),
             { await new Promise(function(resume) { Module.qvContext.wake = resume; }); });
 
@@ -121,6 +133,8 @@ bool HostVideoAvailable()
     // cannot be kept going by new events: the poll's end marker, which costs a clock read (a
     // call out to the page) at every poll, is not needed.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    // Touch is the page's own (web_input.cpp): a finger is no mouse button.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_problem = std::string("no canvas for the page: ") + SDL_GetError();
         return false;
@@ -138,6 +152,7 @@ bool HostVideoAvailable()
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     SDL_StopTextInput(); // key messages only
     WebStartFullScreen();
+    WebStartInput();
     WebWatchContext();
     g_up = true;
     return true;
@@ -166,7 +181,7 @@ const char *HostError()
 void HostShutdown()
 {
     if (g_up)
-        WebOfferNewFiles(true);
+        WebOfferNewFiles(true, false);
     if (g_parked) {
         SDL_GL_DeleteContext(g_parked);
         g_parked = nullptr;
@@ -191,7 +206,12 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &, bool
         g_renewed = false;
         return Host(context);
     }
-    return Host(SDL_GL_CreateContext(sdl));
+    SDL_GLContext made = SDL_GL_CreateContext(sdl);
+    if (!made && !g_noWebGl && WebGl2Missing()) {
+        g_noWebGl = true;
+        SDL_SetError("the browser gives this page no WebGL 2");
+    }
+    return Host(made);
 }
 
 // A page has WebGL 2 or nothing, and the page itself says which a browser lacks.
@@ -247,6 +267,11 @@ bool HostSetSwapInterval(int)
     return true;
 }
 
+bool WebNoWebGl()
+{
+    return g_noWebGl;
+}
+
 bool WebContextLost()
 {
     return g_up && WebContextIsLost();
@@ -263,9 +288,11 @@ bool WebTakeContextEvent(HostEvent *event, bool idle)
     }
     // No frame comes while the context is lost: a burst of screenshots ends here.
     if (news & 1)
-        WebOfferNewFiles(true);
+        WebOfferNewFiles(true, false);
+    // A loss counts even when the context is already back: the program's objects went with the
+    // old one, and until the display is made again it must draw nothing, as while it was lost.
     HostWindow *window = WebWindow();
-    if ((news & 1) && !(news & 2) && window) {
+    if ((news & 1) && window) {
         *event = HostEvent{};
         event->kind = HostEventKind::Minimized;
         event->window = window;

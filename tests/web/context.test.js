@@ -2,7 +2,7 @@
 // WebGL context loss, as a GPU reset or a driver update gives it (WEBGL_lose_context here): the
 // page says the display is gone, the program draws nothing and its loop does not turn while it is,
 // and once the browser gives the context back the display is made again in the mode it had, with
-// the sphere on it.
+// the sphere on it; also when it comes back before the loop has parked on its loss.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -61,4 +61,37 @@ describe('WebGL context loss', () => {
       }
     });
   }
+
+  // The context may come back before the loop has parked on its loss: the program must not draw
+  // with the objects that went with the old one before the display is made again.
+  it('draws with no WebGL error when the context comes back as soon as the page says it is lost',
+    async () => {
+      const opened = await q.openPage(served.server, { viewport: screen, screen });
+      try {
+        const { page } = opened;
+        for (let cycle = 0; cycle < 8; ++cycle) {
+          await page.evaluate(() => new Promise((done) => {
+            const lose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+            new MutationObserver((changes, observer) => {
+              if (document.body.dataset.state !== 'lost') return;
+              observer.disconnect();
+              // Right after the loss's own handling: the browser restores only after it.
+              setTimeout(() => {
+                lose.restoreContext();
+                done();
+              }, 0);
+            }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+            lose.loseContext();
+          }));
+          await page.waitForFunction(() => document.body.dataset.state === 'running',
+            { timeout: q.patience });
+          await q.waitFrames(page, 3);
+        }
+        const sphere = (await q.measure(page, await q.canvasShot(page))).sphere;
+        assert.ok(q.isMars(sphere), `the sphere is back: ${JSON.stringify(sphere)}`);
+        assert.deepEqual(opened.problems, []);
+      } finally {
+        await opened.close();
+      }
+    });
 });

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// F12 held: every screenshot of the burst reaches the browser, as one download (a browser drops
-// most of a quick run of downloads): an uncompressed tar that tar itself reads, the BMPs named on
-// through the page's session, the page saying what it saved, and nothing of them left in the page.
+// F12 in the page: a press is one BMP, however short; held past half a second it is a burst,
+// every screenshot of it in one download (a browser drops most of a quick run of downloads): an
+// uncompressed tar that tar itself reads, the BMPs named on through the page's session, the page
+// saying what it saved, and nothing of them left in the page. A burst stops before it passes
+// 256 MB, and the page says so: a browser was seen to drop a download of 600 MB.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -12,39 +14,89 @@ const path = require('node:path');
 const q = require('./quorvane');
 
 const shotName = (n) => `screen${String(n).padStart(3, '0')}.bmp`;
+const burstLimit = 256 * 1024 * 1024;
 
-describe('F12 held', () => {
+// The one download F12 gives while during() runs with the key down; its name and screenshots.
+async function holdF12Until(opened, during) {
+  const { page, downloads } = opened;
+  const before = new Set(q.downloaded(downloads));
+  await page.keyboard.down('F12');
+  try {
+    await during(page);
+  } finally {
+    await page.keyboard.up('F12');
+  }
+  return q.waitForDownload(downloads, before);
+}
+
+describe('F12 in the page', () => {
   const served = q.servePage({ open: {} });
+  let next = 0;
 
-  it('gives one tar per burst with every screenshot of it, and keeps none in the page', async () => {
+  // The screenshots follow on from those before, each of the whole display with the sphere,
+  // and the page says it saved them; then nothing of them is left in the page.
+  async function check(name, shots) {
     const { page, downloads } = served.opened;
     const [x, y] = await q.canvasMiddleOnScreen(page);
-    const size = await page.evaluate(() => [screen.width, screen.height]);
-    let first = 0;
-    for (const frames of [30, 5]) {
-      const { name, shots } = await q.holdF12(page, downloads, frames);
-      const last = first + shots.length - 1;
-      assert.ok(shots.length >= frames - 2, `${shots.length} screenshots for ${frames} frames`);
-      assert.equal(name, `screen${String(first).padStart(3, '0')}-${String(last).padStart(3, '0')}.tar`);
-      assert.deepEqual(shots.map((shot) => shot.name),
-        Array.from({ length: shots.length }, (_, i) => shotName(first + i)));
-      assert.deepEqual(execFileSync('tar', ['-tf', path.join(downloads, name)], { encoding: 'utf8' })
-        .trim().split('\n'), shots.map((shot) => shot.name), 'tar reads the same files');
-      for (const { name: shot, bmp } of shots) {
-        assert.deepEqual([bmp.width, bmp.height], size, shot);
-        const sphere = bmp.mean(x, y, 200);
-        assert.ok(sphere.red > 60 && sphere.red > sphere.blue + 15,
-          `the sphere in ${shot}: ${JSON.stringify(sphere)}`);
-      }
-      const bytes = fs.statSync(path.join(downloads, name)).size;
-      await page.waitForFunction((text) => document.getElementById('saved').textContent === text,
-        { timeout: q.patience },
-        `Saved ${shots.length} screenshots, ${shotName(first)} to ${shotName(last)}, in ${name} (${bytes} bytes).`);
-      await page.waitForFunction(() => Module.qvFiles.held === 0 && Module.qvFiles.urls === 0,
-        { timeout: q.patience });
-      first = last + 1;
+    const screenSize = await page.evaluate(() => [screen.width, screen.height]);
+    const first = next;
+    const last = first + shots.length - 1;
+    assert.deepEqual(shots.map((shot) => shot.name),
+      Array.from({ length: shots.length }, (_, i) => shotName(first + i)));
+    for (const { name: shot, bmp } of shots) {
+      assert.deepEqual([bmp.width, bmp.height], screenSize, shot);
+      const sphere = bmp.mean(x, y, 200);
+      assert.ok(q.isMars(sphere), `the sphere in ${shot}: ${JSON.stringify(sphere)}`);
     }
-    assert.equal(q.downloaded(downloads).length, 2, 'one download for each burst');
+    const size = fs.statSync(path.join(downloads, name)).size;
+    const said = shots.length === 1 ? `Saved ${name} (${size} bytes).` :
+      `Saved ${shots.length} screenshots, ${shotName(first)} to ${shotName(last)}, in ${name} (${size} bytes).`;
+    await page.waitForFunction((text) => document.getElementById('saved').textContent.startsWith(text),
+      { timeout: q.patience }, said);
+    await page.waitForFunction(() => Module.qvFiles.held === 0 && Module.qvFiles.urls === 0,
+      { timeout: q.patience });
+    next = last + 1;
+  }
+
+  it('gives one BMP for a press, also one let go before a frame was drawn', async () => {
+    for (const frames of [0, 3]) {
+      const { name, shots } = await holdF12Until(served.opened, (page) => q.waitFrames(page, frames));
+      assert.equal(name, shotName(next), `held for ${frames} frames`);
+      await check(name, shots);
+    }
+  });
+
+  it('gives one tar of every screenshot of a burst once F12 is held past half a second', async () => {
+    const { name, shots } = await holdF12Until(served.opened, async (page) => {
+      const start = await page.evaluate(() => performance.now());
+      await page.waitForFunction((from) => performance.now() - from > 500, { timeout: q.patience }, start);
+      await q.waitFrames(page, 10);
+    });
+    assert.ok(shots.length >= 10, `${shots.length} screenshots`);
+    assert.equal(name, `screen${String(next).padStart(3, '0')}-${String(next + shots.length - 1).padStart(3, '0')}.tar`);
+    assert.deepEqual(execFileSync('tar', ['-tf', path.join(served.opened.downloads, name)],
+      { encoding: 'utf8' }).trim().split('\n'), shots.map((shot) => shot.name), 'tar reads the same files');
+    await check(name, shots);
+  });
+
+  it('stops a long burst before it passes 256 MB, gives it whole and says so', async () => {
+    const { page, downloads } = served.opened;
+    const { name, shots } = await holdF12Until(served.opened, async (held) => {
+      await held.waitForFunction(() => /The burst stopped/.test(document.getElementById('saved').textContent),
+        { timeout: q.patience });
+      await q.waitFrames(held, 10);
+    });
+    const bytes = shots.reduce((sum, shot) => sum + shot.bmp.size, 0);
+    assert.ok(bytes <= burstLimit && bytes + bytes / shots.length > burstLimit,
+      `${shots.length} screenshots, ${bytes} bytes`);
+    assert.match(await page.evaluate(() => document.getElementById('saved').textContent),
+      /The burst stopped there, at 256 MB/);
+    await check(name, shots);
+    // The key still held after the stop gave no more, and the next press is a picture again.
+    await q.waitFrames(page, 3);
+    assert.equal(q.downloaded(downloads).length, 4);
+    const again = await holdF12Until(served.opened, () => q.waitFrames(page, 2));
+    assert.equal(again.name, shotName(next));
   });
 
   it('leaves nothing wrong on the console', () => {

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Loading the page: while the program's wasm comes, the page says how much of it it has, over a
+<<<<<<< HEAD
 // connection slow enough to show it; then it starts the program, also when the server labels the
 // wasm with another type. A file that does not come fails the page with its name.
+=======
+// connection slow enough to show it; then it starts the program. A file that does not come fails
+// the page with its name; a page that cannot run at all (opened from disk where the browser lets
+// it fetch nothing, a browser without WebGL 2) says why in a visitor's words, with what to do.
+>>>>>>> pagein
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -9,7 +15,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { serveFolder } = require('./browser');
+const { launchChromium, serveFolder } = require('./browser');
 const q = require('./quorvane');
 
 const site = process.env.QV_WEB_SITE;
@@ -89,4 +95,41 @@ describe('loading the page', () => {
       }
     });
   }
+
+  // A fresh Chromium (with args) at url; resolves once the page has failed, to its state text
+  // and the dialogs it showed.
+  async function failedAt(url, args = []) {
+    const browser = await launchChromium(args);
+    try {
+      const page = await browser.newPage();
+      const dialogs = [];
+      page.on('dialog', async (dialog) => {
+        dialogs.push(dialog.message());
+        await dialog.dismiss();
+      });
+      await page.goto(url);
+      await page.waitForFunction(() => document.body.dataset.state !== 'loading', { timeout: q.patience });
+      return {
+        state: await page.evaluate(() => document.body.dataset.state),
+        text: await page.evaluate(() => document.getElementById('state').textContent),
+        dialogs,
+      };
+    } finally {
+      await browser.close();
+    }
+  }
+
+  it('says at once, opened from disk, that the page must be served and how', async () => {
+    const { state, text, dialogs } = await failedAt(`file://${site}/index.html`);
+    assert.equal(state, 'failed');
+    assert.match(text, /opened from disk.*python3 -m http\.server 8000 .*http:\/\/127\.0\.0\.1:8000\//);
+    assert.deepEqual(dialogs, []);
+  });
+
+  it('says that WebGL 2 is missing and what to try, with no dialog', async () => {
+    const { state, text, dialogs } = await failedAt(served.server.url, ['--disable-webgl']);
+    assert.equal(state, 'failed');
+    assert.match(text, /no WebGL 2.*hardware acceleration/);
+    assert.deepEqual(dialogs, []);
+  });
 });

@@ -253,7 +253,7 @@ function parseBmp(bytes) {
     const count = size * size;
     return { red: red / count, green: green / count, blue: blue / count };
   };
-  return { width, height: Math.abs(height), mean };
+  return { width, height: Math.abs(height), size: bytes.length, mean };
 }
 
 // The files of a ustar archive, [{ name, bytes }], each header's checksum checked; throws on
@@ -301,13 +301,19 @@ async function waitForShots(folder, name) {
 async function holdF12(page, downloads, count = 2) {
   const before = new Set(downloaded(downloads));
   await holdKey(page, 'F12', count);
+  return waitForDownload(downloads, before);
+}
+
+// Waits for the one download of screenshots that the folder did not hold before (a set of
+// names); resolves to its name and screenshots.
+async function waitForDownload(downloads, before) {
   const deadline = Date.now() + patience;
   let added = [];
   while ((added = downloaded(downloads).filter((n) => !before.has(n))).length === 0) {
     if (Date.now() > deadline) throw new Error('F12 downloaded nothing');
     await new Promise((resume) => setTimeout(resume, 50));
   }
-  if (added.length > 1) throw new Error(`one press of F12 gave ${added.length} downloads`);
+  if (added.length > 1) throw new Error(`F12 gave ${added.length} downloads at once`);
   return { name: added[0], shots: await waitForShots(downloads, added[0]) };
 }
 
@@ -382,6 +388,6 @@ function servePage({ open } = {}) {
 
 module.exports = {
   patience, watch, openPage, servePage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
-  isMars, isFullScreen, pressF4, canvasMiddleOnScreen, downloaded, holdF12, screenshot,
+  isMars, isFullScreen, pressF4, canvasMiddleOnScreen, downloaded, holdF12, waitForDownload, screenshot,
   displayMode,
 };
