@@ -43,6 +43,12 @@ int GlMaxTextureSize(IDirect3DDevice8 *device);
 // True while the device's frames are drawn straight into its window (shown at their own size),
 // false while they go through its back-buffer images.
 bool GlDrawsIntoWindow(IDirect3DDevice8 *device);
+// The screen's pixels per back-buffer pixel that the device draws at (1 but on a high-DPI
+// screen): its images, its viewport and its text are that much larger than the back buffer the
+// caller asked for, so the picture is as sharp as the screen. 1 for anything not a live device.
+float GlDeviceScale(IDirect3DDevice8 *device);
+// The screen's pixel a back-buffer coordinate falls on, at the device's scale.
+int GlScaled(float scale, int value);
 
 // A texture from a chain of levels, level 0 first, each half the size of the one before
 // (rounded down, at least 1), down to 1 x 1 or stopping earlier (a shorter chain samples only the
