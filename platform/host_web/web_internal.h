@@ -36,6 +36,10 @@ void WebOfferNewFiles(bool end);
 
 // The canvas's window, or none.
 HostWindow *WebWindow();
+// The canvas fitted to the page again after SDL sized it (web_window.cpp); whether its pixels
+// per window pixel changed since a device took them.
+void WebFitToPage(HostWindow *window);
+bool WebScaleChanged();
 // Relative mouse motion wanted or not: pointer lock at the next click or key (web_page.cpp).
 void WebWantPointerLock(bool wanted);
 
