@@ -98,7 +98,12 @@ EM_JS(float, WebScreenRatio, (), { return Module.qvView ? Module.qvView.ratio : 
 
 EM_JS(int, WebTakeCanvasStale, (), {
     var view = Module.qvView;
-    if (!view || !view.stale)
+    if (!view)
+        return 0;
+    // Not every change of the ratio comes as an event (an emulated screen's does not).
+    if ((window.devicePixelRatio || 1) != view.ratio)
+        view.fit();
+    if (!view.stale)
         return 0;
     view.stale = false;
     return 1;
