@@ -18,11 +18,11 @@ EM_JS(void, WebCanvasScreenPlace, (int *left, int *top), {
 });
 
 // The canvas fitted to the page: shown at the window's size in CSS pixels, or smaller, in its
-// shape, where the page's viewport is smaller (a phone, portrait or landscape), and in full
-// screen as large as the screen allows; its drawing buffer has the device pixels it covers (the
-// CSS size times devicePixelRatio), so the browser does not scale the picture up. It follows the
-// viewport's size and the ratio (zoom, another screen); when the buffer's pixels per window
-// pixel are no longer those the device took, the display is to be made again at the new scale.
+// shape, where the page's viewport is smaller (a phone, portrait or landscape); its drawing buffer
+// has the device pixels it covers (the CSS size times devicePixelRatio), so the browser does not
+// scale the picture up. It follows the viewport's size and the ratio (zoom, another screen); when
+// the buffer's pixels per window pixel are no longer those the device took, the display is to be
+// made again at the new scale.
 EM_JS(void, WebFitCanvas, (int width, int height), {
     var canvas = Module.canvas;
     var view = Module.qvView;
@@ -34,9 +34,8 @@ EM_JS(void, WebFitCanvas, (int width, int height), {
             var full = document.fullscreenElement == canvas;
             var ratio = window.devicePixelRatio || 1;
             var fit = 1;
-            if (full) {
-                fit = Math.min(window.innerWidth / view.width, window.innerHeight / view.height);
-            } else {
+            // Full screen keeps the window's size, times the ratio, and the browser scales it.
+            if (!full) {
                 var style = getComputedStyle(document.body);
                 var across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
                 var down = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
