@@ -93,29 +93,36 @@ detail_native=$DETAIL sharp_native=$SHARPNESS turn_native=$TURN
 wl_input "down r"
 disc reset >/dev/null
 wl_input "up r"
-# F12 with the disc still white saves the output's pixels: the 2048 x 1536 desktop, black but for
-# the frame, whose disc stands at twice the place the program asked its window to be: (20, 30)
-# and the middle of 800 x 600.
+# f12 X Y W H: F12 with the disc white saves the output's pixels: the 2048 x 1536 desktop, black
+# but for the frame (W x H at X, Y: the place the program asked for, (20, 30), at the output's
+# scale), its disc in the frame's middle.
 two_screenshots() { [ "$(find "$E2E_WORK" -maxdepth 1 -name 'screen*.bmp' | wc -l)" -gt 1 ]; }
 white_centre() {
     shot w
-    [ "$(e2e_pixel "$shots/w.png" 800 600)" = "255 255 255" ]
+    [ "$(e2e_pixel "$shots/w.png" $((frame_w / 2)) $((frame_h / 2)))" = "255 255 255" ]
 }
-wl_input "down l" "down t"
-e2e_until 0 white_centre || e2e_fail "L and T held: the centre is not the white disc"
-e2e_hold_until F12 two_screenshots
-wl_input "up t" "up l"
-first=$E2E_WORK/screen000.bmp
-[ "$(identify -format '%w %h' "$first")" = "2048 1536" ] ||
-    e2e_fail "the capture is $(identify -format '%w x %h' "$first"), not the output's 2048 x 1536"
-read -r x y w h <<<"$(convert "$first" -crop 1600x1200+40+60 +repage -fill black \
-    -draw 'rectangle 0,0 400,100' -colorspace Gray -threshold 98% -format '%@' info: |
-    tr 'x+' '  ' | awk '{print $3, $4, $1, $2}')"
-[ $((w - h)) -le 4 ] && [ $((h - w)) -le 4 ] && [ $((2 * x + w - 1600)) -le 8 ] &&
-    [ $((1600 - 2 * x - w)) -le 8 ] && [ $((2 * y + h - 1200)) -le 8 ] &&
-    [ $((1200 - 2 * y - h)) -le 8 ] || e2e_fail "the capture's disc is not at the frame's middle: $x $y $w $h"
+f12() {
+    local frame_w=$3 frame_h=$4
+    wl_input "down l" "down t"
+    e2e_until 0 white_centre || e2e_fail "L and T held: the centre is not the white disc"
+    e2e_hold_until F12 two_screenshots
+    wl_input "up t" "up l"
+    local first=$E2E_WORK/screen000.bmp x y w h
+    [ "$(identify -format '%w %h' "$first")" = "2048 1536" ] ||
+        e2e_fail "the capture is $(identify -format '%w x %h' "$first"), not the output's 2048 x 1536"
+    read -r x y w h <<<"$(convert "$first" -crop "${3}x$4+$1+$2" +repage -fill black \
+        -draw 'rectangle 0,0 400,100' -colorspace Gray -threshold 98% -format '%@' info: |
+        tr 'x+' '  ' | awk '{print $3, $4, $1, $2}')"
+    [ $((w - h)) -le 4 ] && [ $((h - w)) -le 4 ] && [ $((2 * x + w - $3)) -le 8 ] &&
+        [ $(($3 - 2 * x - w)) -le 8 ] && [ $((2 * y + h - $4)) -le 8 ] &&
+        [ $(($4 - 2 * y - h)) -le 8 ] ||
+        e2e_fail "the capture's disc is not at the frame's middle: $x $y $w $h"
+    [ "$(e2e_pixel "$first" $(($1 - 4)) $(($2 - 4)))" = "0 0 0" ] ||
+        e2e_fail "outside the frame is not black"
+    rm -f "$E2E_WORK"/screen*.bmp
+}
+f12 40 60 1600 1200
 e2e_quit
-rm -f "$E2E_WORK"/screen*.bmp
 
 E2E_AS+=(SDL_VIDEO_HIGHDPI_DISABLED=1)
 run reference
@@ -133,4 +140,18 @@ echo "help line: detail $detail_native (reference $detail_reference)," \
 [ "$turn_native" -gt 20 ] && [ $((4 * turn_native)) -le $((5 * turn_reference)) ] &&
     [ $((5 * turn_native)) -ge $((4 * turn_reference)) ] ||
     e2e_fail "the mouse turns the camera $turn_native px, at scale 1 $turn_reference px"
+
+# At the fractional scale 1.5 (1365 x 1024 of the desktop's units) the picture has the output's
+# 1200 x 900 pixels for the window's 800 x 600, and F12 the output's 2048 x 1536.
+swaymsg output HEADLESS-1 scale 1.5 >/dev/null || e2e_fail "sway did not take the scale 1.5"
+E2E_AS=("${E2E_AS[@]:0:${#E2E_AS[@]}-1}")
+e2e_start "fullscreen = n"
+win=$(wl_window)
+read -r x y w h <<<"$(wl_rect "$win")"
+[ "$w $h" = "800 600" ] || e2e_fail "scale 1.5: the window is $w x $h of the desktop's units"
+shot fractional
+[ "$(identify -format '%w %h' "$shots/fractional.png")" = "1200 900" ] ||
+    e2e_fail "scale 1.5: the output shows the window at $(identify -format '%w x %h' "$shots/fractional.png")"
+f12 30 45 1200 900
+e2e_quit
 echo "e2e wayland scale: passed"
