@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -122,6 +123,35 @@ TEST_P(ScreenScale, ClearedRectanglesCoverTheSamePartOfThePicture)
     const int edge = Scaled(kWidth / 2);
     EXPECT_EQ(image.Pixel(edge - 1, image.height / 2), 0x00FF00u);
     EXPECT_EQ(image.Pixel(edge, image.height / 2), 0u);
+}
+
+// A wireframe's lines are as wide as one of the caller's pixels, as at scale 1.
+TEST_P(ScreenScale, WireframeLinesAreAPixelOfTheCallersWide)
+{
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    IdentityTransforms();
+    // A triangle whose lower edge runs across the lower half, alone there.
+    IDirect3DVertexBuffer8 *buffer = Buffer({{-0.5f, -0.5f, 0.5f, 0, 0, -1, 0, 0},
+                                             {0.0f, 0.5f, 0.5f, 0, 0, -1, 0, 0},
+                                             {0.5f, -0.5f, 0.5f, 0, 0, -1, 0, 0}});
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0),
+              D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    m_device->SetStreamSource(0, buffer, sizeof(TestVertex));
+    m_device->SetVertexShader(0x112);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const SeamImage image = SeamReadFrontBuffer();
+    int lit = 0;
+    for (int y = image.height / 2 + Scaled(5); y < image.height; ++y)
+        lit += image.Pixel(image.width / 2, y) != 0;
+    EXPECT_EQ(lit, std::max(1, Scaled(1)));
+    buffer->Release();
 }
 
 // A screenshot takes the display mode's size: in full screen the picture at the screen's pixels,

@@ -62,13 +62,14 @@ void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int 
                            int height, const std::uint8_t *coverage);
 void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas);
 
-// A glyph rectangle in back-buffer pixels (origin top-left) with its atlas coordinates (0..1).
+// A glyph rectangle in the device's pixels (origin top-left: the back buffer's pixels times
+// GlDeviceScale) with its atlas coordinates (0..1).
 struct GlTextQuad {
     float x0, y0, x1, y1;
     float u0, v0, u1, v1;
 };
 
 // Blends the quads' coverage in colour (its alpha scales the coverage) over the back buffer,
-// clipped to clip (back-buffer pixels); afterwards every scene state is as it was.
+// clipped to clip (the device's pixels); afterwards every scene state is as it was.
 HRESULT GlDrawText(IDirect3DDevice8 *device, unsigned atlas, const GlTextQuad *quads, int count,
                    D3DCOLOR color, const RECT &clip);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gl_api.h"
 
+#include <algorithm>
+
 void GlClearDepthTo(float depth)
 {
 #ifdef __EMSCRIPTEN__
@@ -23,6 +25,17 @@ void GlFirstVertexConvention()
 {
 #ifndef __EMSCRIPTEN__
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+#endif
+}
+
+void GlSetLineWidthFor(float scale)
+{
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    glLineWidth(std::clamp(scale, 1.0f, std::max(1.0f, range[1])));
+#ifndef __EMSCRIPTEN__
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    glPointSize(std::clamp(scale, 1.0f, std::max(1.0f, range[1])));
 #endif
 }
 

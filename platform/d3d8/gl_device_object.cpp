@@ -196,7 +196,8 @@ HRESULT GlDevice::Start()
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
     m_gl.Viewport(0, 0, m_buffers.Width(), m_buffers.Height());
-    GlFirstVertexConvention(); // flat shading takes a triangle's first vertex
+    GlFirstVertexConvention();  // flat shading takes a triangle's first vertex
+    GlSetLineWidthFor(m_scale); // a context taken over keeps the last device's width
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
