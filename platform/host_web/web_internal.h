@@ -9,9 +9,10 @@
 // its shape, its drawing buffer at the device pixels it covers); keys and mouse through SDL
 // (pointer lock while the cursor is hidden); full screen through the Fullscreen API, the canvas
 // scaled by the browser; message boxes as alert() and confirm(); the desktop as the screen the
-// browser reports; BMP files the program writes offered as downloads. Does NOT: place, raise,
-// minimise or maximise the canvas, give it a frame or an icon, or keep a screen saver off; the page
-// owns its layout, as a Wayland compositor owns window placement, so those calls change nothing.
+// browser reports; BMP files the program writes offered as downloads.
+// Does NOT: place, raise, minimise or maximise the canvas, give it a frame or an icon, or keep a
+// screen saver off; the page owns its layout, as a Wayland compositor owns window placement, so
+// those calls change nothing.
 #pragma once
 
 #include "platform/host/host_export.h"
