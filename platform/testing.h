@@ -84,3 +84,7 @@ void SeamCopyFrontBufferAtPresent(bool copy);
 
 // The desktop mode the host reports while the seam is on (default 1024 x 768, 32 bits).
 void SeamSetDesktopMode(int width, int height, int bitsPerPixel);
+// The screen's pixels per window pixel for the devices made from now on, as a high-DPI screen
+// has them (2: a Wayland output at scale 2, a page at devicePixelRatio 2); 0 (the default) leaves
+// it to the host, which has 1 on the offscreen driver.
+void SeamSetPixelScale(float scale);

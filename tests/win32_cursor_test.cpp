@@ -96,6 +96,28 @@ TEST_F(WindowTest, HiddenCursorGivesExactlyTheMotionSinceItWasCentred)
     EXPECT_FALSE(GetCursorPos(nullptr));
 }
 
+// Mouse look centres the cursor in its window, which may reach past a small screen (a phone's
+// page): the centre must read back as put, or every frame would turn the view.
+TEST_F(WindowTest, HiddenCursorPutBeyondTheScreenStaysWherePut)
+{
+    HWND w = Make();
+    ShowWindow(w, SW_SHOW);
+    SeamSetDesktopMode(390, 844, 32);
+    ShowCursor(FALSE);
+    ASSERT_TRUE(SetCursorPos(400, 300));
+    EXPECT_EQ(Cursor().x, 400) << "the centre, off the screen, as put";
+    SeamMoveMouse(-7, 0);
+    EXPECT_EQ(Cursor().x, 393);
+    SeamMoveMouse(50, 0);
+    EXPECT_EQ(Cursor().x, 400) << "motion stops at the place put, the further edge";
+    SeamMoveMouse(-5000, 0);
+    EXPECT_EQ(Cursor().x, 0) << "and at the screen's own edge";
+    SetCursorPos(100, 100);
+    SeamMoveMouse(5000, 0);
+    EXPECT_EQ(Cursor().x, 389) << "a place on the screen leaves the screen's edge";
+    ShowCursor(TRUE);
+}
+
 // A motion that SDL made before the cursor was hidden (a warp, a window appearing under the
 // pointer), the pointer's arrival in a window (SDL measures the first place reported there from
 // the last place it knew, in another window or none) and the first place reported after the

@@ -43,6 +43,12 @@ int GlMaxTextureSize(IDirect3DDevice8 *device);
 // True while the device's frames are drawn straight into its window (shown at their own size),
 // false while they go through its back-buffer images.
 bool GlDrawsIntoWindow(IDirect3DDevice8 *device);
+// The screen's pixels per back-buffer pixel that the device draws at (1 but on a high-DPI
+// screen): its images, its viewport and its text are that much larger than the back buffer the
+// caller asked for, so the picture is as sharp as the screen. 1 for anything not a live device.
+float GlDeviceScale(IDirect3DDevice8 *device);
+// The screen's pixel a back-buffer coordinate falls on, at the device's scale.
+int GlScaled(float scale, int value);
 
 // A texture from a chain of levels, level 0 first, each half the size of the one before
 // (rounded down, at least 1), down to 1 x 1 or stopping earlier (a shorter chain samples only the
@@ -56,13 +62,14 @@ void GlUpdateCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas, int x, int 
                            int height, const std::uint8_t *coverage);
 void GlDestroyCoverageAtlas(IDirect3DDevice8 *device, unsigned atlas);
 
-// A glyph rectangle in back-buffer pixels (origin top-left) with its atlas coordinates (0..1).
+// A glyph rectangle in the device's pixels (origin top-left: the back buffer's pixels times
+// GlDeviceScale) with its atlas coordinates (0..1).
 struct GlTextQuad {
     float x0, y0, x1, y1;
     float u0, v0, u1, v1;
 };
 
 // Blends the quads' coverage in colour (its alpha scales the coverage) over the back buffer,
-// clipped to clip (back-buffer pixels); afterwards every scene state is as it was.
+// clipped to clip (the device's pixels); afterwards every scene state is as it was.
 HRESULT GlDrawText(IDirect3DDevice8 *device, unsigned atlas, const GlTextQuad *quads, int count,
                    D3DCOLOR color, const RECT &clip);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gl_api.h"
 
+#include <algorithm>
+
 #ifndef __EMSCRIPTEN__
 namespace {
 bool g_contextEs = false;
@@ -57,6 +59,19 @@ void GlFirstVertexConvention()
 #ifndef __EMSCRIPTEN__
     if (!GlEs())
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+#endif
+}
+
+void GlSetLineWidthFor(float scale)
+{
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    glLineWidth(std::clamp(scale, 1.0f, std::max(1.0f, range[1])));
+#ifndef __EMSCRIPTEN__
+    if (GlEs())
+        return; // ES sizes points in the shader, and has no glPointSize
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    glPointSize(std::clamp(scale, 1.0f, std::max(1.0f, range[1])));
 #endif
 }
 

@@ -51,6 +51,9 @@ inline const char *GlShaderVersion()
 void GlClearDepthTo(float depth);
 void GlSetPolygonMode(GLenum mode); // desktop only: ES draws lines and points itself
 void GlFirstVertexConvention();     // desktop only: ES orders its flat triangles instead
+// Lines (and, on the desktop's OpenGL, points) as wide as a pixel of the caller's at the device's
+// scale, as far as the driver draws them so wide (WebGL: 1 only).
+void GlSetLineWidthFor(float scale);
 bool GlContextTooOld();             // older than OpenGL 3.3, or an ES context older than 3.0
 bool GlHasInternalformatQuery();
 

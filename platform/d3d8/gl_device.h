@@ -89,6 +89,10 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     // For the resources, the texture loader and the font.
     void MakeCurrent();
     int MaxTextureSize() const { return m_maxTextureSize; }
+    float Scale() const { return m_scale; }
+    // The display mode in the screen's pixels: in a window the desktop's, in full screen the
+    // picture's.
+    D3DDISPLAYMODE ShownMode() const;
     void Adopt(GlDeviceChild *child) { m_children.insert(child); }
     void Forget(GlDeviceChild *child);
     GlState &Gl() { return m_gl; }
@@ -123,6 +127,10 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     bool m_fullScreen = false;
     bool m_modeChanged = false;
     bool m_offscreen = false; // on SDL's offscreen driver
+    // The screen's pixels per back-buffer pixel, chosen at creation for the device's life: the
+    // images are the back buffer's size times this, rounded.
+    float m_scale = 1.0f;
+    float m_screenScale = 1.0f; // the same for the desktop and the window's place on it
 
     int m_maxTextureSize = 0;
     GlState m_gl;

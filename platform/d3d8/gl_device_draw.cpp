@@ -9,6 +9,7 @@
 #include "platform/hooks/hooks_export.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,15 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR
         return GlRefuse(D3DERR_INVALIDCALL, "Clear: depth outside 0..1");
 
     MakeCurrent();
+    // Rectangles in back-buffer pixels cover the same part of the larger images.
+    std::vector<D3DRECT> scaled;
+    if (count > 0 && m_scale != 1.0f) {
+        scaled.assign(rects, rects + count);
+        for (D3DRECT &r : scaled)
+            r = {GlScaled(m_scale, r.x1), GlScaled(m_scale, r.y1), GlScaled(m_scale, r.x2),
+                 GlScaled(m_scale, r.y2)};
+        rects = scaled.data();
+    }
     m_front.RecordClear(flags, color, z, stencil, count, rects);
     m_buffers.Clear(m_gl, count, rects, flags, color, z, stencil, TopFirst());
     return D3D_OK;

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -97,6 +98,16 @@ int GlMaxTextureSize(IDirect3DDevice8 *device)
     return GlIsDevice(device) ? static_cast<GlDevice *>(device)->MaxTextureSize() : 0;
 }
 
+float GlDeviceScale(IDirect3DDevice8 *device)
+{
+    return GlIsDevice(device) ? static_cast<GlDevice *>(device)->Scale() : 1.0f;
+}
+
+int GlScaled(float scale, int value)
+{
+    return static_cast<int>(std::lround(static_cast<double>(value) * scale));
+}
+
 bool GlDrawsIntoWindow(IDirect3DDevice8 *device)
 {
     return GlIsDevice(device) && !static_cast<GlDevice *>(device)->TopFirst();
@@ -173,8 +184,23 @@ HRESULT GlDevice::Start()
                             std::to_string(p.BackBufferHeight) + " is beyond the driver's " +
                             std::to_string(largestWidth) + " x " + std::to_string(largestHeight));
 
-    WinHoldClientSize(m_setup.presentWindow, static_cast<int>(largestWidth),
-                      static_cast<int>(largestHeight));
+    // The screen's scale, as far as the driver can draw it: a back buffer that fits only at a
+    // smaller scale is drawn at that one (and shown scaled up by the window system).
+    float scale = 1.0f;
+    if (!HookPixelScale(&scale))
+        scale = HostPixelScale(WinHostWindow(m_setup.presentWindow));
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        scale = 1.0f;
+    scale = std::min({scale, float(largestWidth) / float(p.BackBufferWidth),
+                      float(largestHeight) / float(p.BackBufferHeight)});
+    m_scale = std::max(scale, 1.0f / 16.0f);
+    m_screenScale = 1.0f;
+    if (!HookPixelScale(&m_screenScale))
+        m_screenScale = HostScreenScale(WinHostWindow(m_setup.presentWindow));
+    if (!(m_screenScale > 0.0f) || !std::isfinite(m_screenScale))
+        m_screenScale = 1.0f;
+    WinHoldClientSize(m_setup.presentWindow, static_cast<int>(largestWidth / m_scale),
+                      static_cast<int>(largestHeight / m_scale));
 
     const GlBufferFormats &formats = m_setup.formats;
     if (formats.samples > 0) {
@@ -195,15 +221,18 @@ HRESULT GlDevice::Start()
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     std::string why;
-    if (!m_buffers.Create(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight),
-                          formats, &why))
+    const int width = std::max(1, GlScaled(m_scale, static_cast<int>(p.BackBufferWidth)));
+    const int height = std::max(1, GlScaled(m_scale, static_cast<int>(p.BackBufferHeight)));
+    if (!m_buffers.Create(std::min(width, static_cast<int>(largestWidth)),
+                          std::min(height, static_cast<int>(largestHeight)), formats, &why))
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: " + why);
     if (!m_pipeline.Create(m_context, &m_gl, &why))
         return GlRefuse(D3DERR_DRIVERINTERNALERROR, "CreateDevice: " + why);
     m_pipeline.SetDepthTest(m_zEnable == D3DZB_TRUE); // on by default with a depth buffer
 
     m_gl.Viewport(0, 0, m_buffers.Width(), m_buffers.Height());
-    GlFirstVertexConvention(); // flat shading takes a triangle's first vertex
+    GlFirstVertexConvention();  // flat shading takes a triangle's first vertex
+    GlSetLineWidthFor(m_scale); // a context taken over keeps the last device's width
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 

@@ -95,18 +95,27 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE *mode)
         return D3DERR_NOTAVAILABLE;
     if (!mode)
         return GlRefuse(D3DERR_INVALIDCALL, "GetDisplayMode: no place for the mode");
-    const D3DDISPLAYMODE desktop = GlDesktopMode();
+    *mode = ShownMode();
+    return D3D_OK;
+}
+
+// The screen's pixels, so that a screenshot holds what the screen shows: on a high-DPI screen the
+// desktop and the picture are larger than the sizes the program works in.
+D3DDISPLAYMODE GlDevice::ShownMode() const
+{
+    D3DDISPLAYMODE mode = GlDesktopMode();
     if (!m_fullScreen) {
-        *mode = desktop;
-        return D3D_OK;
+        mode.Width = static_cast<UINT>(GlScaled(m_screenScale, static_cast<int>(mode.Width)));
+        mode.Height = static_cast<UINT>(GlScaled(m_screenScale, static_cast<int>(mode.Height)));
+        return mode;
     }
     const D3DPRESENT_PARAMETERS &p = m_setup.parameters;
-    mode->Width = p.BackBufferWidth;
-    mode->Height = p.BackBufferHeight;
-    mode->RefreshRate =
-        p.FullScreen_RefreshRateInHz ? p.FullScreen_RefreshRateInHz : desktop.RefreshRate;
-    mode->Format = p.BackBufferFormat;
-    return D3D_OK;
+    mode.Width = static_cast<UINT>(m_buffers.Width());
+    mode.Height = static_cast<UINT>(m_buffers.Height());
+    if (p.FullScreen_RefreshRateInHz)
+        mode.RefreshRate = p.FullScreen_RefreshRateInHz;
+    mode.Format = p.BackBufferFormat;
+    return mode;
 }
 
 HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
@@ -114,14 +123,7 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     HookCall("GetFrontBuffer", {});
     if (HookFail(HookFault::kGetFrontBuffer))
         return D3DERR_INVALIDCALL;
-    D3DDISPLAYMODE mode{};
-    const D3DDISPLAYMODE desktop = GlDesktopMode();
-    if (m_fullScreen) {
-        mode.Width = m_setup.parameters.BackBufferWidth;
-        mode.Height = m_setup.parameters.BackBufferHeight;
-    } else {
-        mode = desktop;
-    }
+    const D3DDISPLAYMODE mode = ShownMode();
     GlSurface *surface = dynamic_cast<GlSurface *>(destination);
     if (!surface || surface->Width() != mode.Width || surface->Height() != mode.Height)
         return GlRefuse(D3DERR_INVALIDCALL, "GetFrontBuffer: the surface must be an A8R8G8B8 "
@@ -140,10 +142,15 @@ HRESULT GlDevice::GetFrontBuffer(IDirect3DSurface8 *destination)
     if (!m_fullScreen) {
         RECT client{};
         if (HostClientScreenRect(WinHostWindow(m_setup.presentWindow), &client)) {
-            left = client.left;
-            top = client.top;
-            shownWidth = std::max<int>(0, client.right - client.left);
-            shownHeight = std::max<int>(0, client.bottom - client.top);
+            // The window's drawable is what the screen shows of it, in the screen's pixels.
+            left = GlScaled(m_screenScale, client.left);
+            top = GlScaled(m_screenScale, client.top);
+            if (m_screenScale == 1.0f && m_scale == 1.0f) {
+                shownWidth = std::max<int>(0, client.right - client.left);
+                shownHeight = std::max<int>(0, client.bottom - client.top);
+            } else {
+                WinHeldDrawableSize(m_setup.presentWindow, &shownWidth, &shownHeight);
+            }
         } else {
             shownWidth = shownHeight = 0;
         }

@@ -46,8 +46,12 @@ struct DxTextBatch {
 
 class DxFont final : public GlCounted<ID3DXFont, HookObject::kFont> {
   public:
-    DxFont(IDirect3DDevice8 *device, std::unique_ptr<DxFontFace> face, int atlasSide)
-        : m_device(device), m_face(std::move(face)), m_glyphs(*m_face, atlasSide)
+    // The face is made at the device's scale; lineHeight is the cell height at the size asked
+    // for, the one the caller reads back.
+    DxFont(IDirect3DDevice8 *device, std::unique_ptr<DxFontFace> face, int atlasSide, float scale,
+           int lineHeight)
+        : m_device(device), m_face(std::move(face)), m_glyphs(*m_face, atlasSide), m_scale(scale),
+          m_lineHeight(lineHeight)
     {
         m_device->AddRef();
     }
@@ -95,9 +99,12 @@ class DxFont final : public GlCounted<ID3DXFont, HookObject::kFont> {
         }
         const std::size_t length = count == -1 ? std::strlen(text) : std::size_t(count);
         const bool clip = (format & DT_NOCLIP) == 0;
-        const RECT &clipRect = clip ? *rect : kNoClip;
+        // Laid out in the device's pixels, with glyphs made at its scale: sharp, not scaled up.
+        const RECT place = {GlScaled(m_scale, rect->left), GlScaled(m_scale, rect->top),
+                            GlScaled(m_scale, rect->right), GlScaled(m_scale, rect->bottom)};
+        const RECT &clipRect = clip ? place : kNoClip;
         std::vector<GlTextQuad> &quads = m_begun ? Batch(color, clipRect).quads : m_now;
-        const int lines = DxLayoutText(m_glyphs, text, length, *rect, clip, &quads);
+        const int lines = DxLayoutText(m_glyphs, text, length, place, clip, &quads);
         Upload();
         if (!m_begun) {
             HRESULT result = Draw(color, clipRect, m_now);
@@ -105,7 +112,7 @@ class DxFont final : public GlCounted<ID3DXFont, HookObject::kFont> {
             if (FAILED(result))
                 return 0;
         }
-        return lines * m_face->CellHeight();
+        return lines * m_lineHeight;
     }
 
     HRESULT End() override
@@ -169,6 +176,8 @@ class DxFont final : public GlCounted<ID3DXFont, HookObject::kFont> {
     IDirect3DDevice8 *m_device;
     std::unique_ptr<DxFontFace> m_face;
     DxGlyphCache m_glyphs;
+    float m_scale;
+    int m_lineHeight;
     unsigned m_atlas = 0;
     bool m_begun = false;
     std::vector<DxTextBatch> m_batches;
@@ -217,8 +226,23 @@ HRESULT WINAPI D3DXCreateFont(IDirect3DDevice8 *device, HFONT font, ID3DXFont **
                      description.faceName.c_str(), why.c_str());
         return D3DERR_NOTAVAILABLE;
     }
+    const int lineHeight = face->CellHeight();
+    // On a high-DPI screen the glyphs are made at the height the screen shows, from the same
+    // face: the caller's sizes (the height asked, the lines' height) stay its own.
+    const float scale = GlDeviceScale(device);
+    if (scale != 1.0f) {
+        DxFontDescription scaled = description;
+        scaled.height = GlScaled(scale, description.height);
+        scaled.width = GlScaled(scale, description.width);
+        face = DxFontFace::Open(scaled, &why);
+        if (!face) {
+            std::fprintf(stderr, "quorvane: D3DXCreateFont: no font for the face \"%s\": %s\n",
+                         description.faceName.c_str(), why.c_str());
+            return D3DERR_NOTAVAILABLE;
+        }
+    }
     int side = DxGlyphCache::AtlasSideFor(face->CellHeight(), GlMaxTextureSize(device));
-    DxFont *made = new DxFont(device, std::move(face), side);
+    DxFont *made = new DxFont(device, std::move(face), side, scale, lineHeight);
     if (!made->Prepare()) {
         made->Release();
         return D3DERR_OUTOFVIDEOMEMORY;

@@ -115,6 +115,10 @@ bool PlatformHooks::DesktopMode(int *, int *, int *)
 {
     return false;
 }
+bool PlatformHooks::PixelScale(float *)
+{
+    return false;
+}
 bool PlatformHooks::KeepsFrames()
 {
     return false;
@@ -190,6 +194,11 @@ bool HookDesktopMode(int *width, int *height, int *bitsPerPixel)
 {
     return FirstAnswer(
         [&](PlatformHooks &h) { return h.DesktopMode(width, height, bitsPerPixel); });
+}
+
+bool HookPixelScale(float *scale)
+{
+    return FirstAnswer([&](PlatformHooks &h) { return h.PixelScale(scale); });
 }
 
 bool HookKeepsFrames()

@@ -77,6 +77,8 @@ class PlatformHooks {
 
     // The desktop the host reports; the real display mode is then never changed.
     virtual bool DesktopMode(int *width, int *height, int *bitsPerPixel);
+    // The screen's pixels per window pixel that a device made now draws at, instead of the host's.
+    virtual bool PixelScale(float *scale);
 
     // Frames. KeepsFrames: Presented will call read, so a device that must read the frame before
     // its swap does so only then.
@@ -110,6 +112,7 @@ void HookWindowLife(HWND window, bool alive);
 bool HookMessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type,
                           int *answer);
 bool HookDesktopMode(int *width, int *height, int *bitsPerPixel);
+bool HookPixelScale(float *scale);
 bool HookKeepsFrames();
 void HookPresented(HWND window, const std::function<HookFrame()> &read);
 bool HookCopyFrontAtPresent();

@@ -61,6 +61,14 @@ void HostSetWindowIcon(HostWindow *window, const std::uint32_t *argb, int size);
 // The client area in screen pixels (left, top, right, bottom) and the drawable size in pixels.
 bool HostClientScreenRect(HostWindow *window, RECT *rect);
 void HostDrawableSize(HostWindow *window, int *width, int *height);
+// The screen's pixels per pixel of the window's size where the window is shown: 1 but on a
+// high-DPI screen (a Wayland output's buffer scale, the page's devicePixelRatio), where the
+// drawable is that much larger than the window. The window part and the system see window pixels
+// only; the device draws at the screen's.
+float HostPixelScale(HostWindow *window);
+// The screen's pixels per pixel of the desktop's size and of the window's place on it (the
+// devicePixelRatio in a page, where the canvas may be shown smaller than its window size).
+float HostScreenScale(HostWindow *window);
 
 // Displays
 // The desktop's display mode: size, bits per pixel (16, 24 or 32) and refresh rate (0: unknown).

@@ -90,7 +90,9 @@ HostWindow *HostWindowWithId(std::uint32_t id)
 
 HostWindow *HostCreateWindow(const HostWindowRequest &request)
 {
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+    // On a Wayland output at scale 2 the drawable then has the output's pixels, twice the
+    // window's size; X11 has no such scale (a large Xft.dpi changes nothing here).
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (request.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     if (!request.bordered)
@@ -244,6 +246,24 @@ void HostDrawableSize(HostWindow *window, int *width, int *height)
         *width = w;
     if (height)
         *height = h;
+}
+
+float HostPixelScale(HostWindow *window)
+{
+    int width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
+    if (!window)
+        return 1.0f;
+    SDL_GetWindowSize(window->m_sdl, &width, &height);
+    SDL_GL_GetDrawableSize(window->m_sdl, &drawableWidth, &drawableHeight);
+    if (width <= 0 || drawableWidth <= 0)
+        return 1.0f;
+    return static_cast<float>(drawableWidth) / static_cast<float>(width);
+}
+
+// The desktop and the window's place are in the same units as the window's size.
+float HostScreenScale(HostWindow *window)
+{
+    return HostPixelScale(window);
 }
 
 bool HostMessageBox(HostWindow *owner, const char *title, const char *text, HostMessageIcon icon,

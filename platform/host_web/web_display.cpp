@@ -124,6 +124,10 @@ bool WebTakeDisplaySwitch(HostEvent *event)
     const int settled = WebFullScreenSettled();
     if (settled < 0)
         return false;
+    // The canvas now has other pixels per window pixel than the device (zoom, another screen,
+    // the page's size): a device made again draws at them.
+    if (WebScaleChanged())
+        g_rebuildWanted = true;
     // A rebuild in the same mode is two switches, the first to the mode the browser is not in.
     if ((settled == 1) == g_displayFullScreen) {
         if (!g_rebuildWanted)
@@ -172,6 +176,7 @@ bool HostEnterFullScreen(HostWindow *window, int width, int height, int, bool *m
     if (!window || width <= 0 || height <= 0)
         return false;
     SDL_SetWindowSize(window->m_sdl, width, height);
+    WebFitToPage(window);
     NoteDisplayMode(true);
     if (modeChanged)
         *modeChanged = true;

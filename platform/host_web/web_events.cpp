@@ -66,7 +66,8 @@ EM_JS(void, WebYield, (int hiddenPaceMs), {
     });
 });
 
-// How far the mouse itself moved, from the browser's movementX/Y, in canvas pixels. SDL's motion
+// How far the mouse itself moved, from the browser's movementX/Y, in window pixels (the canvas's
+// drawing buffer may have the screen's pixels, more of them). SDL's motion
 // outside pointer lock is the change of the pointer's place on the canvas, which also changes
 // when the canvas moves or is scaled under a still pointer (full screen and back): that is no
 // motion of the mouse, and the view must not turn for it. Nor for the first movement after the
@@ -90,8 +91,11 @@ EM_JS(void, WebWatchMovement, (), {
         }
         var canvas = Module.canvas;
         var box = canvas.getBoundingClientRect();
-        moved.x += event.movementX * (box.width > 0 ? canvas.width / box.width : 1);
-        moved.y += event.movementY * (box.height > 0 ? canvas.height / box.height : 1);
+        var view = Module.qvView;
+        var width = view ? view.width : canvas.width;
+        var height = view ? view.height : canvas.height;
+        moved.x += event.movementX * (box.width > 0 ? width / box.width : 1);
+        moved.y += event.movementY * (box.height > 0 ? height / box.height : 1);
     };
     document.addEventListener('mousemove', onMove, true);
 });

@@ -104,10 +104,13 @@ EM_JS(void, WebWatchInput, (), {
 
     var touch =
         input.touch = {points : {}, x : 0, y : 0, spread : 0, owed : 0, button : -1, at : 0};
+    // Window pixels per CSS pixel: the drawing buffer may have more (a high-DPI screen).
     var scale = function()
     {
         var box = canvas.getBoundingClientRect();
-        return box.width > 0 ? canvas.width / box.width : 1;
+        var view = Module.qvView;
+        var width = view ? view.width : canvas.width;
+        return box.width > 0 ? width / box.width : 1;
     };
     var middle = function()
     {

@@ -5,10 +5,11 @@
 // through emscripten's Asyncify. The page (web/index.html) gives the canvas and the Module
 // callbacks named below.
 //
-// Does, in a page: one window, the canvas, at the size asked; keys and mouse through SDL (pointer
-// lock while the cursor is hidden); full screen through the Fullscreen API, the canvas scaled
-// by the browser; message boxes as alert() and confirm(); the desktop as the screen the browser
-// reports; BMP files the program writes offered as downloads.
+// Does, in a page: one window, the canvas, at the size asked (shown smaller where the page is, in
+// its shape, its drawing buffer at the device pixels it covers); keys and mouse through SDL
+// (pointer lock while the cursor is hidden); full screen through the Fullscreen API, the canvas
+// scaled by the browser; message boxes as alert() and confirm(); the desktop as the screen the
+// browser reports; BMP files the program writes offered as downloads.
 // Does NOT: place, raise, minimise or maximise the canvas, give it a frame or an icon, or keep a
 // screen saver off; the page owns its layout, as a Wayland compositor owns window placement, so
 // those calls change nothing.
@@ -49,6 +50,10 @@ bool WebScreenshotKeyHeld();
 
 // The canvas's window, or none.
 HostWindow *WebWindow();
+// The canvas fitted to the page again after SDL sized it (web_window.cpp); whether its pixels
+// per window pixel changed since a device took them.
+void WebFitToPage(HostWindow *window);
+bool WebScaleChanged();
 // Relative mouse motion wanted or not: pointer lock at the next click or key (web_page.cpp).
 void WebWantPointerLock(bool wanted);
 

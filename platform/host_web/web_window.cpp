@@ -17,7 +17,120 @@ EM_JS(void, WebCanvasScreenPlace, (int *left, int *top), {
     HEAP32[top >> 2] = Math.round(window.screenY + bars + box.top);
 });
 
+// The canvas fitted to the page: shown at the window's size in CSS pixels, or smaller, in its
+// shape, where the page's viewport is smaller (a phone, portrait or landscape); its drawing buffer
+// has the device pixels it covers (the CSS size times devicePixelRatio), so the browser does not
+// scale the picture up. It follows the viewport's size and the ratio (zoom, another screen); when
+// the buffer's pixels per window pixel are no longer those the device took, the display is to be
+// made again at the new scale.
+EM_JS(void, WebFitCanvas, (int width, int height), {
+    var canvas = Module.canvas;
+    var view = Module.qvView;
+    if (!view) {
+        view =
+            Module.qvView = {width : width, height : height, scale : 1, taken : 0, stale : false};
+        view.fit = function()
+        {
+            var full = document.fullscreenElement == canvas;
+            var ratio = window.devicePixelRatio || 1;
+            var fit = 1;
+            // Full screen keeps the window's size, times the ratio, and the browser scales it.
+            if (!full) {
+                var style = getComputedStyle(document.body);
+                var across = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+                var down = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+                var root = document.documentElement;
+                fit = Math.min(1, (root.clientWidth - across) / view.width,
+                               (root.clientHeight - down) / view.height);
+                canvas.style.width = view.width * fit + 'px';
+                canvas.style.height = view.height * fit + 'px';
+            }
+            if (!(fit > 0))
+                fit = 1;
+            var bufferWidth = Math.max(1, Math.round(view.width * fit * ratio));
+            var bufferHeight = Math.max(1, Math.round(view.height * fit * ratio));
+            if (canvas.width != bufferWidth)
+                canvas.width = bufferWidth;
+            if (canvas.height != bufferHeight)
+                canvas.height = bufferHeight;
+            view.scale = bufferWidth / view.width;
+            view.ratio = ratio;
+            if (view.taken && Math.abs(view.scale - view.taken) > 1e-3)
+                view.stale = true;
+        };
+        var watchRatio = function()
+        {
+            var query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+            query.addEventListener('change',
+                                   function() {
+                                       view.fit();
+                                       watchRatio();
+                                   },
+                                   {once : true});
+        };
+        watchRatio();
+        window.addEventListener(
+            'resize', function() { view.fit(); });
+        document.addEventListener(
+            'fullscreenchange', function() { view.fit(); });
+    }
+    view.width = width;
+    view.height = height;
+    view.fit();
+});
+
+EM_JS(void, WebCanvasBuffer, (int *width, int *height), {
+    HEAP32[width >> 2] = Module.canvas.width;
+    HEAP32[height >> 2] = Module.canvas.height;
+});
+
+// The buffer's pixels per window pixel, now taken by a device.
+EM_JS(float, WebTakeCanvasScale, (), {
+    var view = Module.qvView;
+    view.fit();
+    view.taken = view.scale;
+    view.stale = false;
+    return view.scale;
+});
+
+EM_JS(float, WebScreenRatio, (), { return Module.qvView ? Module.qvView.ratio : 1; });
+
+EM_JS(int, WebTakeCanvasStale, (), {
+    var view = Module.qvView;
+    if (!view)
+        return 0;
+    // Not every change of the ratio comes as an event (an emulated screen's does not).
+    if ((window.devicePixelRatio || 1) != view.ratio)
+        view.fit();
+    if (!view.stale)
+        return 0;
+    view.stale = false;
+    return 1;
+});
+
 } // namespace
+
+void WebFitToPage(HostWindow *window)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->m_sdl, &width, &height);
+    WebFitCanvas(width, height);
+}
+
+bool WebScaleChanged()
+{
+    return WebTakeCanvasStale() != 0;
+}
+
+float HostPixelScale(HostWindow *window)
+{
+    return window ? WebTakeCanvasScale() : 1.0f;
+}
+
+float HostScreenScale(HostWindow *)
+{
+    return WebScreenRatio();
+}
 
 HostWindow *WebWindow()
 {
@@ -47,6 +160,7 @@ HostWindow *HostCreateWindow(const HostWindowRequest &request)
     if (!sdl)
         return nullptr;
     g_window = new HostWindow{sdl, SDL_GetWindowID(sdl)};
+    WebFitToPage(g_window);
     return g_window;
 }
 
@@ -67,6 +181,7 @@ void HostWindowSize(HostWindow *window, int *width, int *height)
 void HostSetWindowSize(HostWindow *window, int width, int height)
 {
     SDL_SetWindowSize(window->m_sdl, width, height);
+    WebFitToPage(window); // SDL gives the canvas a buffer of the window's size
 }
 
 bool HostClientScreenRect(HostWindow *window, RECT *rect)
@@ -80,11 +195,12 @@ bool HostClientScreenRect(HostWindow *window, RECT *rect)
     return true;
 }
 
+// The canvas's drawing buffer: SDL's answer in a page is the window's size.
 void HostDrawableSize(HostWindow *window, int *width, int *height)
 {
     int w = 0, h = 0;
     if (window)
-        SDL_GL_GetDrawableSize(window->m_sdl, &w, &h);
+        WebCanvasBuffer(&w, &h);
     if (width)
         *width = w;
     if (height)

@@ -43,6 +43,7 @@ struct SeamState {
     int desktopWidth = 1024;
     int desktopHeight = 768;
     int desktopBits = 32;
+    float pixelScale = 0.0f; // 0: the host's
 };
 
 SeamState &Seam()
@@ -148,6 +149,14 @@ class SeamHooks final : public PlatformHooks {
         *width = Seam().desktopWidth;
         *height = Seam().desktopHeight;
         *bitsPerPixel = Seam().desktopBits;
+        return true;
+    }
+
+    bool PixelScale(float *scale) override
+    {
+        if (Seam().pixelScale <= 0.0f)
+            return false;
+        *scale = Seam().pixelScale;
         return true;
     }
 
@@ -290,6 +299,11 @@ void SeamCopyFrontBufferAtPresent(bool copy)
 SeamImage SeamReadFrontBuffer()
 {
     return Seam().frontReader ? Seam().frontReader() : SeamImage();
+}
+
+void SeamSetPixelScale(float scale)
+{
+    Seam().pixelScale = scale;
 }
 
 void SeamSetDesktopMode(int width, int height, int bitsPerPixel)

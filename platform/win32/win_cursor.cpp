@@ -14,6 +14,12 @@ namespace {
 
 int g_counter = 0;
 POINT g_cursor = {0, 0};
+// Where the program last put the cursor. Mouse look puts it at the middle of its own window every
+// frame and reads the motion since; on a screen smaller than the window (a phone, a desktop
+// smaller than a scaled full screen) that middle lies off the screen, and held to the screen the
+// cursor would give a turn in every frame without the mouse moving. So the place put stays as
+// put, and motion stops at the screen's edge or at that place, whichever lies further out.
+POINT g_placed = {0, 0};
 
 bool Hidden()
 {
@@ -25,8 +31,12 @@ void Clamp(POINT *p)
     RECT screen;
     if (!HostScreenBounds(&screen) || screen.right <= screen.left || screen.bottom <= screen.top)
         return;
-    p->x = std::min(std::max(p->x, screen.left), screen.right - 1);
-    p->y = std::min(std::max(p->y, screen.top), screen.bottom - 1);
+    const LONG left = std::min(screen.left, g_placed.x),
+               right = std::max(screen.right - 1, g_placed.x);
+    const LONG top = std::min(screen.top, g_placed.y),
+               bottom = std::max(screen.bottom - 1, g_placed.y);
+    p->x = std::min(std::max(p->x, left), right);
+    p->y = std::min(std::max(p->y, top), bottom);
 }
 
 void TakeHookMotion()
@@ -100,7 +110,7 @@ BOOL SetCursorPos(int x, int y)
 {
     TakeHookMotion();
     g_cursor = {x, y};
-    Clamp(&g_cursor);
+    g_placed = g_cursor;
     if (!Hidden() && RealPointer())
         HostWarpMouse(g_cursor.x, g_cursor.y);
     return TRUE;

@@ -33,9 +33,10 @@ QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
 # SDL shows message boxes on Wayland through zenity.
 QV_DIALOG_PACKAGES=(zenity)
 # The Wayland end-to-end tests: a headless compositor, its screenshots and tree, the dialog
-# program of SDL's Wayland message boxes, and what builds the tests' virtual keyboard and pointer.
+# program of SDL's Wayland message boxes, and what builds the tests' virtual keyboard and pointer;
+# weston (its X11 backend, with its screenshot client) for an output at scale 2.
 QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libwayland-bin
-    libxkbcommon-dev)
+    libxkbcommon-dev weston)
 # The display-mode tests run Xorg with the dummy driver and read the modes with xrandr; pgrep
 # finds a message box's process; the format test runs clang-format.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
