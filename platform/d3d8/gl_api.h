@@ -54,7 +54,7 @@ void GlFirstVertexConvention();     // desktop only: ES orders its flat triangle
 // Lines (and, on the desktop's OpenGL, points) as wide as a pixel of the caller's at the device's
 // scale, as far as the driver draws them so wide (WebGL: 1 only).
 void GlSetLineWidthFor(float scale);
-bool GlContextTooOld();             // older than OpenGL 3.3, or an ES context older than 3.0
+bool GlContextTooOld(); // older than OpenGL 3.3, or an ES context older than 3.0
 bool GlHasInternalformatQuery();
 
 // The errors of the calls that make the device's objects. A desktop driver reports a refused
