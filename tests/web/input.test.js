@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium, serveRoutes } = require('./browser');
+const { browserName, launchChromium, serveRoutes } = require('./browser');
 const q = require('./quorvane');
 
 // A touch screen in mobile emulation, at least as wide as the 800 x 600 canvas of data/init.txt:
@@ -132,7 +132,12 @@ async function holdControl(page, label, during, { mouse = false } = {}) {
   }
 }
 
-describe('touch, on a mobile touch screen', () => {
+// The fingers go in through Chromium's DevTools protocol (Input.dispatchTouchEvent) on its
+// emulated touch screen, which Firefox's WebDriver BiDi does not offer.
+const noTouch = browserName() === 'firefox' &&
+  'touch events and a mobile touch screen are emulated through Chromium\'s DevTools protocol';
+
+describe('touch, on a mobile touch screen', { skip: noTouch }, () => {
   const served = q.servePage({ open: { beforeLoad: (page) => page.setViewport(phone) } });
   let page;
   let rest;

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Loading the page: while the program's wasm comes, the page says how much of it it has, over a
-<<<<<<< HEAD
 // connection slow enough to show it; then it starts the program, also when the server labels the
-// wasm with another type. A file that does not come fails the page with its name.
-=======
-// connection slow enough to show it; then it starts the program. A file that does not come fails
-// the page with its name; a page that cannot run at all (opened from disk where the browser lets
-// it fetch nothing, a browser without WebGL 2) says why in a visitor's words, with what to do.
->>>>>>> pagein
+// wasm with another type. A file that does not come fails the page with its name; a page that
+// cannot run at all (opened from disk where the browser lets it fetch nothing, a browser without
+// WebGL 2) says why in a visitor's words, with what to do.
 'use strict';
 
 const { describe, it } = require('node:test');
