@@ -137,3 +137,12 @@ qv_cross_run() {
             "${vars[@]}" sh -c "cd \"\$0\" && exec \"\$@\"" "$cwd" "$@"
     ' qv-cross "$QV_CROSS_ROOT" "$user" "${#dirs[@]}" "${#vars[@]}" "${dirs[@]}" "${vars[@]}" "$@"
 }
+
+# qv_cross_hold: for the tests, which never make the chroot: true, with the chroot held (the lock
+# shared until the shell ends) when it is complete; false at once when it is not.
+qv_cross_hold() {
+    qv_cross_usable && [ -e "$QV_CROSS_ROOT.lock" ] || return 1
+    exec {QV_CROSS_LOCK}<"$QV_CROSS_ROOT.lock"
+    flock -s "$QV_CROSS_LOCK"
+    qv_cross_usable
+}
