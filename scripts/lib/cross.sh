@@ -24,11 +24,13 @@ QV_CROSS_PACKAGES=(crossbuild-essential-arm64 cmake ninja-build pkg-config dpkg-
 # The stamp inside the chroot names the packages installed; a chroot without it is incomplete.
 QV_CROSS_STAMP=etc/quorvane-cross-packages
 
+# sudo asks for a password only on a terminal: in the background (scripts/test) a prompt would
+# stop the job, so there it fails at once instead.
 qv_cross_as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
     elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
+        if [ -t 0 ]; then sudo "$@"; else sudo -n "$@"; fi
     else
         echo "error: the arm64 chroot needs root and this user has no sudo: $*" >&2
         return 1
@@ -57,7 +59,19 @@ qv_cross_make() {
         echo "error: the host's apt sources have no Debian archive of $QV_CROSS_CODENAME for debootstrap" >&2
         return 1
     }
-    if [ ! -x "$root/usr/bin/apt-get" ] || [ ! -e "$root/.debootstrapped" ]; then
+    case $root in
+    /*/*) ;;
+    *)
+        echo "error: QV_CROSS_ROOT must be an absolute path below a folder, not '$root'" >&2
+        return 1
+        ;;
+    esac
+    if [ ! -e "$root/.debootstrapped" ]; then
+        # Only what debootstrap left unfinished (its own folder is still inside) is removed.
+        if [ -e "$root" ] && [ -n "$(ls -A "$root")" ] && [ ! -d "$root/debootstrap" ]; then
+            echo "error: $root is there and is no chroot of these scripts; remove it or set QV_CROSS_ROOT" >&2
+            return 1
+        fi
         qv_say "Making the arm64 build chroot in $root (debootstrap $QV_CROSS_CODENAME from $mirror)"
         qv_cross_as_root rm -rf "$root"
         qv_cross_as_root mkdir -p "$root"
@@ -88,7 +102,7 @@ qv_cross_make() {
 # makes it under an exclusive lock; every run then holds the lock shared while it uses the
 # chroot (until its shell ends), so that none changes it under another.
 qv_cross_ready() {
-    qv_install_packages debootstrap || return 1
+    qv_install_packages "${QV_CROSS_HOST_PACKAGES[@]}" || return 1
     [ -d "${QV_CROSS_ROOT%/*}" ] || qv_cross_as_root mkdir -p "${QV_CROSS_ROOT%/*}"
     [ -e "$QV_CROSS_ROOT.lock" ] || qv_cross_as_root install -m 666 /dev/null "$QV_CROSS_ROOT.lock"
     exec {QV_CROSS_LOCK}<"$QV_CROSS_ROOT.lock"

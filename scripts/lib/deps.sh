@@ -56,6 +56,10 @@ QV_STRESS_PACKAGES=(stress-ng)
 QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme lintian devscripts
     man-db groff-base)
 
+# The arm64 package is cross-built in a chroot that debootstrap makes (scripts/lib/cross.sh
+# installs the rest inside it).
+QV_CROSS_HOST_PACKAGES=(debootstrap)
+
 # Configures and builds into $1 with the CMake options that follow.
 qv_build() {
     local dir=$1

@@ -18,7 +18,8 @@ arm64_begin() {
 }
 
 # arm64_package DIR: cross-builds the package (an incremental build after the first), copies it
-# into DIR and prints the copy's path. The tests that want it take turns under a lock, as the
+# into DIR with the build's program before stripping (DIR/quorvane) and prints the package's
+# path. The tests that want it take turns under a lock, as the
 # next build replaces the package.
 arm64_package() {
     local out=$QV_BUILD/arm64 lock deb
@@ -34,7 +35,7 @@ arm64_package() {
         echo "FAIL: the arm64 package did not build" >&2
         exit 1
     }
-    cp "$deb" "$1/"
+    cp "$deb" "$out/build/quorvane" "$1/"
     exec {lock}>&-
     echo "$1/${deb##*/}"
 }
