@@ -36,8 +36,8 @@ if [ "$arch" = arm64 ]; then
     # names main, whose first instruction signs the return address (PAC), which also serves as
     # the landing pad that BTI asks for.
     options=(--nocfprotection)
-    entry=$(qv_cross_run "$E2E_WORK" -- aarch64-linux-gnu-objdump -d --no-show-raw-insn "$E2E_WORK/pkg/quorvane" |
-        awk '/<main>:$/ {getline; print $2; exit}')
+    qv_cross_run "$E2E_WORK" -- aarch64-linux-gnu-objdump -d --no-show-raw-insn "$E2E_WORK/pkg/quorvane" >"$E2E_WORK/code"
+    entry=$(awk '/<main>:$/ {getline; print $2; exit}' "$E2E_WORK/code")
     case $entry in
     paciasp | bti) echo "hardening: main begins with $entry (-mbranch-protection)" ;;
     *) e2e_fail "main begins with '$entry', not paciasp or bti: built without -mbranch-protection" ;;
