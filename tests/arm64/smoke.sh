@@ -19,20 +19,21 @@ mode=$4
 arm64_begin
 qemu=$QV_CROSS_ROOT/usr/bin/qemu-aarch64-static
 [ -x "$qemu" ] || { echo "SKIP: no qemu-aarch64-static in $QV_CROSS_ROOT"; exit 77; }
-e2e_begin "$1" "$QV_ROOT"
-
-deb=$(arm64_package "$E2E_WORK/pkg")
-dpkg-deb -x "$deb" "$E2E_WORK/root"
-program=$E2E_WORK/root/usr/libexec/quorvane/quorvane
-# The device's path is chosen by QUORVANE_GL; a build that never reads it has one path only.
+# The device's path is chosen by QUORVANE_GL; a build that never reads it has one path only. The
+# native program of the same source tells, before the arm64 one is built.
 case $mode in
 es | fallback)
-    grep -q QUORVANE_GL "$program" || {
+    grep -q QUORVANE_GL "$1" || {
         echo "SKIP: this build of the program has no OpenGL ES path on the desktop (it never reads QUORVANE_GL)"
         exit 77
     }
     ;;
 esac
+e2e_begin "$1" "$QV_ROOT"
+
+deb=$(arm64_package "$E2E_WORK/pkg")
+dpkg-deb -x "$deb" "$E2E_WORK/root"
+program=$E2E_WORK/root/usr/libexec/quorvane/quorvane
 no_gl33=(MESA_GL_VERSION_OVERRIDE=3.1 MESA_GLSL_VERSION_OVERRIDE=140)
 case $mode in
 default) E2E_AS=(env -u QUORVANE_GL) ;;
