@@ -86,6 +86,10 @@ qv_heartbeat() {
     return $rc
 }
 
+# The arm64 package is cross-built in a chroot that debootstrap makes (scripts/lib/cross.sh
+# installs the rest inside it).
+QV_CROSS_HOST_PACKAGES=(debootstrap)
+
 # Configures and builds into $1 with the CMake options that follow.
 qv_build() {
     local dir=$1

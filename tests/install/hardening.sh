@@ -4,23 +4,45 @@
 # line it can check. Control-flow protection marks a program only when every object linked into
 # it is marked, the C library's start files included; where those are not (Debian 12), the line
 # is left to a check of the program's own code: its functions begin with the landing instruction
-# that -fcf-protection puts there.
-#   hardening.sh PROGRAM SOURCE_DIR BUILD_DIR
+# that -fcf-protection (x86) or -mbranch-protection (arm64) puts there.
+#   hardening.sh PROGRAM SOURCE_DIR BUILD_DIR [arm64]
+# With arm64, the package is the one cross-built for arm64 (tests/arm64/lib.sh).
 QV_ROOT=$2
 QV_BUILD=$3
+arch=${4:-}
 . "$QV_ROOT/tests/install/lib.sh"
 if ! command -v hardening-check >/dev/null; then
     echo "SKIP: hardening-check is not installed (scripts/lib/deps.sh installs devscripts, which has it)"
     exit 77
 fi
-install_release_only "the hardening"
+if [ "$arch" = arm64 ]; then
+    . "$QV_ROOT/tests/arm64/lib.sh"
+    arm64_begin
+else
+    install_release_only "the hardening"
+fi
 e2e_setup "$1" "$QV_ROOT"
 
-deb=$(install_deb "$E2E_WORK/pkg")
+if [ "$arch" = arm64 ]; then
+    deb=$(arm64_package "$E2E_WORK/pkg")
+else
+    deb=$(install_deb "$E2E_WORK/pkg")
+fi
 dpkg-deb -x "$deb" "$E2E_WORK/root"
 program=$E2E_WORK/root/usr/libexec/quorvane/quorvane
 options=()
-if [ "$(uname -m)" = x86_64 ]; then
+if [ "$arch" = arm64 ]; then
+    # hardening-check knows x86's marks only. The packaged program is stripped; the build's own
+    # names main, whose first instruction signs the return address (PAC), which also serves as
+    # the landing pad that BTI asks for.
+    options=(--nocfprotection)
+    qv_cross_run "$E2E_WORK" -- aarch64-linux-gnu-objdump -d --no-show-raw-insn "$E2E_WORK/pkg/quorvane" >"$E2E_WORK/code"
+    entry=$(awk '/<main>:$/ {getline; print $2; exit}' "$E2E_WORK/code")
+    case $entry in
+    paciasp | bti) echo "hardening: main begins with $entry (-mbranch-protection)" ;;
+    *) e2e_fail "main begins with '$entry', not paciasp or bti: built without -mbranch-protection" ;;
+    esac
+elif [ "$(uname -m)" = x86_64 ]; then
     start_files=$(gcc -print-file-name=Scrt1.o)
     if ! readelf -n "$start_files" | grep -q 'x86 feature: IBT, SHSTK'; then
         echo "hardening: $start_files carries no control-flow marks, so no program here can; checking the code instead"

@@ -5,9 +5,16 @@
 # umask, time zone and locale, into build folders of different depths. Where the packages differ,
 # the test names each part that does: the archive's members, the file list with owners, modes and
 # times, and each file whose bytes differ.
-#   reproducible.sh PROGRAM SOURCE_DIR BUILD_DIR
+#   reproducible.sh PROGRAM SOURCE_DIR BUILD_DIR [arm64]
+# With arm64, both are cross-built for arm64 in the chroot of scripts/lib/cross.sh.
 set -euo pipefail
 QV_ROOT=$2
+arch=${4:-}
+build=("$QV_ROOT/packaging/build-deb")
+if [ "$arch" = arm64 ]; then
+    . "$QV_ROOT/tests/arm64/lib.sh"
+    arm64_begin
+fi
 for tool in git cpack dpkg-deb; do
     if ! command -v $tool >/dev/null; then
         echo "SKIP: $tool is not installed; the package cannot be built"
@@ -36,11 +43,15 @@ copy_source() {
 }
 copy_source "$work/a/quorvane"
 copy_source "$work/b/elsewhere/deeper/qv-src"
+if [ "$arch" = arm64 ]; then
+    # The chroot sees the scratch folder and the source, at their own paths.
+    build=(qv_cross_run "$work" "$QV_ROOT" -- "$QV_ROOT/packaging/build-deb" --arch arm64)
+fi
 
 start=$SECONDS
-first=$(umask 022 && TZ=UTC LANG=C.UTF-8 "$QV_ROOT/packaging/build-deb" "$work/a/quorvane" \
+first=$(umask 022 && TZ=UTC LANG=C.UTF-8 "${build[@]}" "$work/a/quorvane" \
     "$work/a/quorvane/build" "$work/a/out") || fail "the first build failed"
-second=$(umask 077 && TZ=Pacific/Kiritimati LANG=POSIX "$QV_ROOT/packaging/build-deb" \
+second=$(umask 077 && TZ=Pacific/Kiritimati LANG=POSIX "${build[@]}" \
     "$work/b/elsewhere/deeper/qv-src" "$work/b/b" "$work/b/out") || fail "the second build failed"
 debs=("$first" "$second")
 echo "reproducible: two builds in $((SECONDS - start)) s on $(nproc) cores"
