@@ -68,18 +68,6 @@ void LetGoOfTheKeyboard(SDL_Window *window)
         HostCutKeys();
 }
 
-// SDL 2.26 on Wayland, framing its windows with libdecor, leaves a destroyed window's xdg_toplevel
-// alive with the freed window's data as its listener's: the compositor's next configure of it
-// (weston sends one when the next window takes the focus, as after F4) crashes in SDL's
-// handler. There such a window is only hidden, and SDL_Quit destroys it with the rest when video
-// ends. A later SDL's window ends as asked.
-bool LeavesToplevelBehind()
-{
-    SDL_version linked{};
-    SDL_GetVersion(&linked);
-    return OnWayland() && linked.major == 2 && linked.minor <= 26;
-}
-
 } // namespace
 
 const char *HostError()
@@ -131,11 +119,7 @@ void HostDestroyWindow(HostWindow *window)
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
     HostForgetWindowEvents(window);
     LetGoOfTheKeyboard(window->m_sdl);
-    if (LeavesToplevelBehind()) {
-        SDL_HideWindow(window->m_sdl);
-    } else {
-        SDL_DestroyWindow(window->m_sdl);
-    }
+    SDL_DestroyWindow(window->m_sdl);
     HostDisarmDesktopMode(window->m_sdl);
     delete window;
 }

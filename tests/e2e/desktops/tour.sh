@@ -34,6 +34,7 @@ finish() {
         tail -n 30 "$aux/desktop/desktop.log" 2>/dev/null
     fi
     qv_desktop_stop
+    [ -z "${QV_KEEP:-}" ] || cp -r "$aux" "$QV_KEEP"
     rm -rf "$aux"
     exit $rc
 }
@@ -92,8 +93,14 @@ reddish() {
 }
 
 step "the window and its first frame"
-# The pointer rests where the window maps, as a user's would after starting it from a launcher.
-xdotool mousemove 512 384
+# The pointer rests where the window maps, as a user's would after starting it from a launcher;
+# but for an X client under mutter: mutter 43 crashes when an Xwayland client confines the
+# pointer (SDL's relative mode for mouse look does) with the pointer already in its window.
+if [ "$desktop:$client" = mutter:x11 ]; then
+    xdotool mousemove 1000 740
+else
+    xdotool mousemove 512 384
+fi
 qv_start "fullscreen = n"
 qv_until "$QV_LIMIT" reddish || { qv_running || fail "the program ended"; fail "no sphere on the screen"; }
 start=$(disc start)
