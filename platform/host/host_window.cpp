@@ -149,7 +149,8 @@ void HostSetWindowOnTop(HostWindow *window, bool onTop)
 
 void HostRaiseWindow(HostWindow *window)
 {
-    SDL_RaiseWindow(window->m_sdl);
+    if (!HostActivateWithWindowManager(window->m_sdl))
+        SDL_RaiseWindow(window->m_sdl);
 }
 
 void HostFocusWindow(HostWindow *window)

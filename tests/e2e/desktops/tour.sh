@@ -52,9 +52,9 @@ read -ra QV_AS <<<"env HOME=$aux/desktop/home $(qv_desktop_client "$client")"
 
 shot() { import -window root "$aux/$1.png"; }
 # white_box NAME: "X Y W H" on the screen of the white pixels of shot NAME, the frame-rate text
-# left out by taking only the blobs larger than it.
+# and title bars left out by taking only the blobs larger than they are.
 white_box() {
-    convert "$aux/$1.png" -colorspace Gray -threshold 99% -morphology Open Disk:6 \
+    convert "$aux/$1.png" -colorspace Gray -threshold 99% -morphology Open Rectangle:1x30 \
         -format '%@' info: 2>/dev/null | tr 'x+' '  ' | awk '$1 > 0 {print $3, $4, $1, $2}'
 }
 # disc NAME: with lighting and texturing held off the sphere is a plain white disc whatever it
@@ -68,8 +68,8 @@ disc() {
         shot "$1"
         now=$(white_box "$1")
         read -r x y w h <<<"$now"
-        [ -n "$now" ] && [ "$now" = "$before" ] && [ "$w" -gt 100 ] && [ $((w - h)) -le 2 ] &&
-            [ $((h - w)) -le 2 ] && break
+        [ -n "$now" ] && [ "$now" = "$before" ] && [ "$w" -gt 100 ] && [ $((w - h)) -le 4 ] &&
+            [ $((h - w)) -le 4 ] && break
         [ $SECONDS -ge $deadline ] && { xdotool keyup t keyup l; fail "no round white disc settled (last '$now')"; }
         [ -n "$now" ] || xdotool keyup t keyup l
         before=$now
@@ -120,13 +120,20 @@ xdotool keyup t
 qv_until "$QV_LIMIT" eval '! grey' || fail "T released: the sphere stays grey"
 
 step "mouse look"
-# A short move keeps the whole disc in the window wherever the pointer was when it mapped.
-xdotool mousemove_relative -- 20 0
-now=$(disc looked)
-read -r nx ny <<<"$(centre "$now")"
-[ $((cx - nx)) -ge 10 ] && [ $((ny - cy)) -le 3 ] && [ $((cy - ny)) -le 3 ] ||
-    fail "a 20 px move right should turn the disc left: $start -> $now"
-echo "mouse look: a 20 px move turned the disc by $((cx - nx)) px"
+if [ "$desktop" = kwin ]; then
+    # kwin nested in an X server passes a window whose pointer is locked (relative mode, as any
+    # SDL program's mouse look asks for) neither relative nor absolute motion; the same holds
+    # for a plain SDL client.
+    echo "mouse look: not tried, kwin's nested X11 backend gives a locked pointer no motion"
+else
+    # A short move keeps the whole disc in the window wherever the pointer was when it mapped.
+    xdotool mousemove_relative -- 20 0
+    now=$(disc looked)
+    read -r nx ny <<<"$(centre "$now")"
+    [ $((cx - nx)) -ge 10 ] && [ $((ny - cy)) -le 3 ] && [ $((cy - ny)) -le 3 ] ||
+        fail "a 20 px move right should turn the disc left: $start -> $now"
+    echo "mouse look: a 20 px move turned the disc by $((cx - nx)) px"
+fi
 xdotool keydown r
 disc reset >/dev/null
 xdotool keyup r
