@@ -37,11 +37,9 @@ QV_DIALOG_PACKAGES=(zenity)
 QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libwayland-bin
     libxkbcommon-dev)
 # The tours on other desktops: the X window managers xfwm4 and i3, the compositors mutter, kwin and
-# weston with their Xwayland, the session bus the first three want, and libdecor's plugin that
-# draws a Wayland window's title bar where the compositor leaves that to the client (mutter,
-# weston). kwin-wayland without its recommends is the smallest set that runs (about 140 packages).
-QV_DESKTOP_PACKAGES=(xfwm4 i3-wm mutter kwin-wayland weston xwayland dbus-daemon
-    libdecor-0-plugin-1-cairo)
+# weston with their Xwayland, and the session bus that xfwm4, mutter and kwin want. kwin-wayland
+# without its recommends is the smallest set that runs (about 140 packages).
+QV_DESKTOP_PACKAGES=(xfwm4 i3-wm mutter kwin-wayland weston xwayland dbus-daemon)
 # The display-mode tests run Xorg with the dummy driver and read the modes with xrandr; pgrep
 # finds a message box's process; the format test runs clang-format.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps

@@ -120,11 +120,12 @@ xdotool keyup t
 qv_until "$QV_LIMIT" eval '! grey' || fail "T released: the sphere stays grey"
 
 step "mouse look"
-if [ "$desktop" = kwin ]; then
-    # kwin nested in an X server passes a window whose pointer is locked (relative mode, as any
-    # SDL program's mouse look asks for) neither relative nor absolute motion; the same holds
-    # for a plain SDL client.
-    echo "mouse look: not tried, kwin's nested X11 backend gives a locked pointer no motion"
+# Nested in an X server, kwin passes a window whose pointer is locked (relative mode, as any SDL
+# program's mouse look asks for) neither relative nor absolute motion; mutter offers its Wayland
+# clients no relative pointer and passes an Xwayland client in relative mode no motion. A plain
+# SDL client fares the same.
+if [ "$desktop" = kwin ] || [ "$desktop" = mutter ]; then
+    echo "mouse look: not tried, $desktop nested in an X server passes no relative motion"
 else
     # A short move keeps the whole disc in the window wherever the pointer was when it mapped.
     xdotool mousemove_relative -- 20 0
