@@ -155,7 +155,8 @@ void HostRaiseWindow(HostWindow *window)
 
 void HostFocusWindow(HostWindow *window)
 {
-    SDL_SetWindowInputFocus(window->m_sdl);
+    if (!HostActivateWithWindowManager(window->m_sdl))
+        SDL_SetWindowInputFocus(window->m_sdl);
 }
 
 void HostWindowSize(HostWindow *window, int *width, int *height)
