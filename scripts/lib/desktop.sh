@@ -47,7 +47,7 @@ qv_desktop_start() {
         ;;
     i3)
         # No bar and no config wizard: one workspace that tiles each window.
-        printf 'font pango:monospace 8\n' >"$dir/i3.config"
+        printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$dir/i3.config"
         qv_desktop_run i3 -c "$dir/i3.config"
         ;;
     mutter | kwin | weston) qv_desktop_compositor "$name" "$size" || return $? ;;

@@ -157,7 +157,14 @@ qv_until "$QV_LIMIT" full_screen full || fail "no disc centred on the full scree
 xdotool keyup t keyup l
 xdotool keydown F4 sleep 0.1 keyup F4
 # Back in a window of the first one's size; the desktop may place it elsewhere.
-windowed() { [ "$(disc "$1" | cut -d' ' -f3-)" = "$(cut -d' ' -f3- <<<"$start")" ]; }
+# A disc within 4 px of the first one's size (a scaled picture's edge falls on either side of
+# a pixel).
+windowed() {
+    local _x _y w h _sx _sy sw sh
+    read -r _x _y w h <<<"$(disc "$1")"
+    read -r _sx _sy sw sh <<<"$start"
+    [ $((w - sw)) -le 4 ] && [ $((sw - w)) -le 4 ] && [ $((h - sh)) -le 4 ] && [ $((sh - h)) -le 4 ]
+}
 qv_until "$QV_LIMIT" windowed back ||
     fail "back in a window the disc is $(white_box back), at the start it was $start"
 
