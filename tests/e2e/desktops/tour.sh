@@ -57,12 +57,13 @@ white_box() {
     convert "$aux/$1.png" -colorspace Gray -threshold 99% -morphology Open Rectangle:1x30 \
         -format '%@' info: 2>/dev/null | tr 'x+' '  ' | awk '$1 > 0 {print $3, $4, $1, $2}'
 }
-# disc NAME: with lighting and texturing held off the sphere is a plain white disc whatever it
+# disc NAME [LIMIT]: with lighting and texturing held off the sphere is a plain white disc whatever it
 # has turned; prints its box once two shots agree and it is round. The keys are pressed anew
 # until it shows: a key held down before the window has the keyboard (a window just mapped)
-# counts as up in it.
+# counts as up in it. LIMIT (QV_LIMIT unless more is told) bounds the wait.
 disc() {
-    local before= now x y w h deadline=$((SECONDS + QV_LIMIT))
+    local before= now x y w h limit=${2:-$QV_LIMIT}
+    local deadline=$((SECONDS + (limit > QV_LIMIT ? limit : QV_LIMIT)))
     while :; do
         xdotool keydown l keydown t
         shot "$1"
@@ -103,7 +104,8 @@ else
 fi
 qv_start "fullscreen = n"
 qv_until "$QV_LIMIT" reddish || { qv_running || fail "the program ended"; fail "no sphere on the screen"; }
-start=$(disc start)
+# On two busy cores nested mutter takes a minute and more to pass the first keys to a new window.
+start=$(disc start 180)
 read -r cx cy <<<"$(centre "$start")"
 
 step "a held render switch"
