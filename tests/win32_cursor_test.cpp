@@ -120,10 +120,11 @@ TEST_F(WindowTest, HiddenCursorPutBeyondTheScreenStaysWherePut)
 
 // A motion that SDL made before the cursor was hidden (a warp, a window appearing under the
 // pointer), the pointer's arrival in a window (SDL measures the first place reported there from
-// the last place it knew, in another window or none) and the first place reported after the
-// window was moved or resized (a compositor that places a window anew moves it under a still
-// pointer, and SDL reports that as motion even in relative mode) are no movements of the mouse:
-// mouse look would jump by them. Real relative motion in another window still counts.
+// the last place it knew, in another window or none) and, on Wayland, the first place reported
+// after the window was moved or resized (a compositor that places a window anew moves it under a
+// still pointer, and SDL reports that as motion even in relative mode) are no movements of the
+// mouse: mouse look would jump by them. Real relative motion in another window still counts, and
+// so does the first motion after a window manager moved an X11 (or any other) window.
 TEST_F(WindowTest, MotionThatIsNoMovementOfTheMouseDoesNotMoveTheCursor)
 {
     HWND w = Make();
@@ -153,10 +154,10 @@ TEST_F(WindowTest, MotionThatIsNoMovementOfTheMouseDoesNotMoveTheCursor)
          -50,
          450,
          250,
-         {460, 300}},
-        {"moving after it", w, 0, 3, 4, 453, 254, {463, 304}},
-        {"the place after a move", w, SDL_WINDOWEVENT_MOVED, 112, 84, 565, 338, {463, 304}},
-        {"moving after that", w, 0, -3, -4, 562, 334, {460, 300}},
+         {410, 250}},
+        {"moving after it", w, 0, 3, 4, 453, 254, {413, 254}},
+        {"the place after a move", w, SDL_WINDOWEVENT_MOVED, 112, 84, 565, 338, {525, 338}},
+        {"moving after that", w, 0, -3, -4, 562, 334, {522, 334}},
     };
     for (const auto &step : steps) {
         if (step.placed)

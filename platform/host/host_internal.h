@@ -37,6 +37,11 @@ void HostNameWindowClass(SDL_Window *window, const char *className);
 bool HostWithoutWindowManager(SDL_Window *window);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
+// Asks the X window manager to raise the window and give it the keyboard, as the application's
+// own request stamped with the server's time: SDL asks with time 0 before the window has had
+// input, which mutter calls a buggy client's and may refuse. False where no X window manager
+// runs; SDL's own requests then do.
+bool HostActivateWithWindowManager(SDL_Window *window);
 // The GL a context is made of: OpenGL 3.3 core or OpenGL ES 3.0.
 enum class HostGlApi { Gl33, Es30 };
 // A context of api current on window whose buffers have exactly these depth and stencil bits and

@@ -161,6 +161,16 @@ bool HostVideoAvailable()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The host's own handlers take SIGINT and SIGTERM (HostCatchSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL 2.26 leaves the xdg_toplevel of a window it framed with libdecor (where the compositor
+    // draws no title bars: mutter, weston) alive once the window is gone: the compositor then
+    // shows it as a hole (weston: a red screen after full screen), warns of its geometry
+    // (mutter), and its next configure crashes in SDL's handler with the freed window (weston,
+    // when the next window takes the focus after F4). Such windows go without a title bar there;
+    // SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=1 in the environment still asks for one.
+    SDL_version linked{};
+    SDL_GetVersion(&linked);
+    if (linked.major == 2 && linked.minor <= 26)
+        SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     HostCatchLostServer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_problem = std::string("no video device: ") + SDL_GetError();

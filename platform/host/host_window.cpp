@@ -151,12 +151,14 @@ void HostSetWindowOnTop(HostWindow *window, bool onTop)
 
 void HostRaiseWindow(HostWindow *window)
 {
-    SDL_RaiseWindow(window->m_sdl);
+    if (!HostActivateWithWindowManager(window->m_sdl))
+        SDL_RaiseWindow(window->m_sdl);
 }
 
 void HostFocusWindow(HostWindow *window)
 {
-    SDL_SetWindowInputFocus(window->m_sdl);
+    if (!HostActivateWithWindowManager(window->m_sdl))
+        SDL_SetWindowInputFocus(window->m_sdl);
 }
 
 void HostWindowSize(HostWindow *window, int *width, int *height)

@@ -23,6 +23,13 @@ struct HostXlib {
     int (*m_flush)(Display *) = nullptr;
     int (*m_sync)(Display *, Bool) = nullptr;
     XErrorHandler (*m_setErrorHandler)(XErrorHandler) = nullptr;
+    int (*m_changeProperty)(Display *, Window, Atom, Atom, int, int, const unsigned char *,
+                            int) = nullptr;
+    Bool (*m_checkIfEvent)(Display *, XEvent *, Bool (*)(Display *, XEvent *, XPointer),
+                           XPointer) = nullptr;
+    Status (*m_sendEvent)(Display *, Window, Bool, long, XEvent *) = nullptr;
+    Status (*m_getAttributes)(Display *, Window, XWindowAttributes *) = nullptr;
+    int (*m_selectInput)(Display *, Window, long) = nullptr;
 
     HostXlib()
     {
@@ -37,6 +44,11 @@ struct HostXlib {
         HostBindSymbol(m_library, m_flush, "XFlush");
         HostBindSymbol(m_library, m_sync, "XSync");
         HostBindSymbol(m_library, m_setErrorHandler, "XSetErrorHandler");
+        HostBindSymbol(m_library, m_changeProperty, "XChangeProperty");
+        HostBindSymbol(m_library, m_checkIfEvent, "XCheckIfEvent");
+        HostBindSymbol(m_library, m_sendEvent, "XSendEvent");
+        HostBindSymbol(m_library, m_getAttributes, "XGetWindowAttributes");
+        HostBindSymbol(m_library, m_selectInput, "XSelectInput");
     }
     HostXlib(const HostXlib &) = delete;
     HostXlib &operator=(const HostXlib &) = delete;
@@ -49,7 +61,8 @@ struct HostXlib {
     bool Ready() const
     {
         return m_setClassHint && m_moveResize && m_internAtom && m_getProperty && m_free &&
-               m_flush && m_sync && m_setErrorHandler;
+               m_flush && m_sync && m_setErrorHandler && m_changeProperty && m_checkIfEvent &&
+               m_sendEvent && m_getAttributes && m_selectInput;
     }
 };
 
@@ -70,22 +83,29 @@ int HostIgnoreXError(Display *, XErrorEvent *)
     return 0;
 }
 
-// The window a property names, or None; a window that has gone reads as None.
-Window WindowProperty(const HostXlib &x, Display *display, Window window, Atom property)
+// The first 32-bit value of a property of this type, or 0; a window that has gone reads as 0.
+unsigned long LongProperty(const HostXlib &x, Display *display, Window window, Atom property,
+                           Atom wanted)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char *data = nullptr;
-    int status = x.m_getProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+    int status = x.m_getProperty(display, window, property, 0, 1, False, wanted, &type, &format,
                                  &count, &after, &data);
-    Window named = None;
+    unsigned long value = 0;
     if (status == Success && data && count > 0 && format == 32)
-        named = *reinterpret_cast<Window *>(data);
+        value = *reinterpret_cast<unsigned long *>(data);
     if (data)
         x.m_free(data);
-    return named;
+    return value;
+}
+
+// The window a property names, or None.
+Window WindowProperty(const HostXlib &x, Display *display, Window window, Atom property)
+{
+    return LongProperty(x, display, window, property, XA_WINDOW);
 }
 
 // A window manager that is still running names, on the root, a window that names itself the same
@@ -107,7 +127,68 @@ bool WindowManagerRuns(const HostXlib &x, Display *display)
     return confirmed == named;
 }
 
+struct TimeMark {
+    Window m_window;
+    Atom m_property;
+};
+
+Bool IsTimeMark(Display *, XEvent *event, XPointer mark)
+{
+    const auto *m = reinterpret_cast<const TimeMark *>(mark);
+    return event->type == PropertyNotify && event->xproperty.window == m->m_window &&
+           event->xproperty.atom == m->m_property;
+}
+
+// The server's time now, read from the notice of an empty change to a property of the window.
+// After XSync the notice is in the queue; only it is taken from there, the rest stay for SDL.
+Time ServerTime(const HostXlib &x, Display *display, Window window)
+{
+    XWindowAttributes attributes{};
+    if (!x.m_getAttributes(display, window, &attributes))
+        return CurrentTime;
+    if (!(attributes.your_event_mask & PropertyChangeMask))
+        x.m_selectInput(display, window, attributes.your_event_mask | PropertyChangeMask);
+    TimeMark mark{window, x.m_internAtom(display, "_QUORVANE_TIME", False)};
+    x.m_changeProperty(display, window, mark.m_property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    x.m_sync(display, False);
+    XEvent event{};
+    if (!x.m_checkIfEvent(display, &event, IsTimeMark, reinterpret_cast<XPointer>(&mark)))
+        return CurrentTime;
+    return event.xproperty.time;
+}
+
 } // namespace
+
+bool HostActivateWithWindowManager(SDL_Window *window)
+{
+    Display *display = nullptr;
+    Window xwindow = 0;
+    HostXlib x;
+    if (!x.Ready() || !X11Of(window, &display, &xwindow) || !WindowManagerRuns(x, display))
+        return false;
+    Time now = ServerTime(x, display, xwindow);
+    if (now == CurrentTime)
+        return false;
+    // SDL stamps the window with the time of its last input, which through Xwayland can run
+    // ahead of the server's clock; a request older than that would read as a stale one.
+    const Atom userTime = x.m_internAtom(display, "_NET_WM_USER_TIME", True);
+    if (userTime != None) {
+        const Time input = LongProperty(x, display, xwindow, userTime, XA_CARDINAL);
+        if (input > now)
+            now = input;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xwindow;
+    event.xclient.message_type = x.m_internAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // asked for by the application itself
+    event.xclient.data.l[1] = static_cast<long>(now);
+    x.m_sendEvent(display, DefaultRootWindow(display), False,
+                  SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    x.m_flush(display);
+    return true;
+}
 
 void HostNameWindowClass(SDL_Window *window, const char *className)
 {

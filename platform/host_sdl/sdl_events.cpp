@@ -15,9 +15,11 @@ void Address(HostEvent *event, HostWindowLookup windowWithId, Uint32 windowId)
 // the mouse. Nor is the pointer's arrival in a window: SDL measures the relative part of a
 // reported place from the last place it knew, in whatever window that was (none: 0, 0), and on
 // Wayland a new window's first report is such a place. Nor is the first place reported after a
-// window was moved or resized: a compositor places such a window anew (sway centres a floating
-// window it resizes, and a new one once shown), a still pointer then lies elsewhere in it, and SDL
-// on Wayland reports that as motion even in relative mode. Mouse look would jump by each.
+// window was moved or resized on Wayland: a compositor places such a window anew (sway centres a
+// floating window it resizes, and a new one once shown), a still pointer then lies elsewhere in
+// it, and SDL on Wayland reports that as motion even in relative mode. Mouse look would jump by
+// each. On X11 relative motion is the device's own, and a window manager moves every new window
+// as it frames it: there the first motion after that is the user's.
 bool g_relative = false;
 Uint32 g_relativeSince = 0;
 Uint32 g_lastWindow = 0;
@@ -25,11 +27,17 @@ int g_lastX = 0;
 int g_lastY = 0;
 Uint32 g_placedWindow = 0; // moved or resized since the last motion reported in it
 
+bool OnWayland()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcmp(driver, "wayland") == 0;
+}
+
 bool Moved(const SDL_MouseMotionEvent &e)
 {
     const bool arrival =
         e.windowID != g_lastWindow && e.x - e.xrel == g_lastX && e.y - e.yrel == g_lastY;
-    const bool placed = e.windowID == g_placedWindow;
+    const bool placed = e.windowID == g_placedWindow && OnWayland();
     if (placed)
         g_placedWindow = 0;
     g_lastWindow = e.windowID;

@@ -37,10 +37,14 @@ QV_DIALOG_PACKAGES=(zenity)
 # weston (its X11 backend, with its screenshot client) for an output at scale 2.
 QV_WAYLAND_PACKAGES=(sway grim jq "${QV_DIALOG_PACKAGES[@]}" libwayland-dev libwayland-bin
     libxkbcommon-dev weston)
+# The tours on other desktops: the X window managers xfwm4 and i3, the compositors mutter, kwin and
+# weston with their Xwayland, and the session bus that xfwm4, mutter and kwin want. kwin-wayland
+# without its recommends is the smallest set that runs (about 140 packages).
+QV_DESKTOP_PACKAGES=(xfwm4 i3-wm mutter kwin-wayland weston xwayland dbus-daemon)
 # The display-mode tests run Xorg with the dummy driver and read the modes with xrandr; pgrep
 # finds a message box's process; the format test runs clang-format.
 QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils procps
-    clang-format "${QV_WAYLAND_PACKAGES[@]}")
+    clang-format "${QV_WAYLAND_PACKAGES[@]}" "${QV_DESKTOP_PACKAGES[@]}")
 # scripts/load-test keeps every core busy beside the end-to-end suites.
 QV_LOAD_PACKAGES=(stress-ng)
 # The web page: emscripten and what building the wasm libraries from Debian's source packages
