@@ -7,6 +7,7 @@
 
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
+const { browserName } = require('./browser');
 const q = require('./quorvane');
 
 // Chromium's device emulation: the page's viewport, the screen it reports, the ratio, and a
@@ -94,7 +95,12 @@ const screens = [
     phone: false, screen: { width: 390, height: 844 } },
 ];
 
-describe('the page on phones and high-DPI screens', () => {
+// The screen's size is set through Chromium's DevTools protocol, which Firefox's WebDriver BiDi
+// does not offer.
+const noScreens = browserName() === 'firefox' &&
+  'the screen\'s size and ratio are emulated through Chromium\'s DevTools protocol';
+
+describe('the page on phones and high-DPI screens', { skip: noScreens }, () => {
   const served = q.servePage();
 
   for (const screen of screens) {

@@ -123,7 +123,14 @@ describe('loading the page', () => {
   });
 
   it('says that WebGL 2 is missing and what to try, with no dialog', async () => {
-    const { state, text, dialogs } = await failedAt(served.server.url, ['--disable-webgl']);
+    const plain = await serveFolder(site);
+    let failed;
+    try {
+      failed = await failedAt(plain.url, ['--disable-webgl']);
+    } finally {
+      await plain.close();
+    }
+    const { state, text, dialogs } = failed;
     assert.equal(state, 'failed');
     assert.match(text, /no WebGL 2.*hardware acceleration/);
     assert.deepEqual(dialogs, []);
