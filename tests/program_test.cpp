@@ -619,6 +619,15 @@ const FailureCase kFailureCases[] = {
 class Failure : public ::testing::TestWithParam<std::tuple<FailureCase, bool>> {
   protected:
     void SetUp() override { SeamEnable(); }
+    // The window and class that a failed teardown kept go with the test, as they would with its
+    // process, so that the next program of this process can register its class.
+    void TearDown() override
+    {
+        if (HWND left = SeamProgramWindow())
+            DestroyWindow(left);
+        UnregisterClassA("DX", Instance());
+        UnregisterClassA("DX", nullptr);
+    }
 };
 
 TEST_P(Failure, ShowsItsMessagesAndEndsWithZero)

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "test_support.h"
 
+#include "app/settings.h"
+#include "app/window_proc.h"
+#include "display/display.h"
+#include "scene/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +13,48 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Each test starts with the system's globals as a new process has them: a program run by an
+// earlier test of the same process leaves its keys (Escape is read and never cleared), settings,
+// spin and failure flag behind, and the next run would end at its first frame.
+class FreshProgramState : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        g_keys = KeyState{};
+        g_active = 1;
+        g_settings = AppSettings();
+        g_hInstance = nullptr;
+        g_initFailed = 0;
+        g_spinAngle = 0.0f;
+    }
+};
+
+const bool g_freshProgramState = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshProgramState);
+    return true;
+}();
+
+} // namespace
+
+SavedEnvironment::SavedEnvironment(std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        const char *value = std::getenv(name);
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+}
+
+SavedEnvironment::~SavedEnvironment()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
 
 ScratchDir::ScratchDir(bool withTexture)
 {

@@ -7,8 +7,12 @@
 // the program use it so that the repository's own data/init.txt is never read or written.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What a path can name besides a plain file; MakeNotAPlainFile puts one at path (the device as a
 // link to /dev/zero, which reads zeros without end).
@@ -20,6 +24,20 @@ inline void PrintTo(NotAPlainFile kind, std::ostream *out)
 {
     *out << NotAPlainFileName(kind);
 }
+
+// Keeps the named environment variables and, on destruction, puts each back as it was (unset if
+// it was), so that a test which points the process at another display or driver leaves the next
+// test of the same process the environment it started with.
+class SavedEnvironment {
+  public:
+    explicit SavedEnvironment(std::initializer_list<const char *> names);
+    ~SavedEnvironment();
+    SavedEnvironment(const SavedEnvironment &) = delete;
+    SavedEnvironment &operator=(const SavedEnvironment &) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 class ScratchDir {
   public:

@@ -171,7 +171,7 @@ void HostShutdown()
         SDL_GL_DeleteContext(g_parked);
         g_parked = nullptr;
     }
-    SDL_Quit();
+    HostSdlQuit();
     g_up = false;
     g_problem.clear();
 }
