@@ -19,6 +19,12 @@ struct AppSettings {
 
 extern AppSettings g_settings;
 
+// The keys of data/init.txt that LoadSettings reads, in lower case (a file may write them in any
+// case): what the page's address may set, and what the shipped file and the manual page describe.
+inline constexpr const char *kSettingKeys[] = {
+    "fullscreen", "width", "height", "colorbit", "language", "synchronization", "multisample",
+};
+
 // Fills g_settings from data/init.txt; true when the full-screen question is to be asked.
 bool LoadSettings();
 
