@@ -30,8 +30,10 @@ HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 
 // A frame went to the canvas: the next event poll yields to the browser.
 void WebNoteSwap();
-// After a frame: the screenshots the program wrote since the last call join their burst, and a
-// burst that got none is offered as one download (web_page.cpp); end offers what is left.
+// From the host's start on, the files the program writes and closes are watched. After a frame:
+// those closed since the last call join their burst, and a burst that got none is offered as one
+// download (web_page.cpp); end offers what is left.
+void WebWatchNewFiles();
 void WebOfferNewFiles(bool end);
 
 // The canvas's window, or none.

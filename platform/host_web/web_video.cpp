@@ -140,6 +140,7 @@ bool HostVideoAvailable()
     WebStartFullScreen();
     WebWatchContext();
     g_up = true;
+    WebWatchNewFiles();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // F12 held: every screenshot of the burst reaches the browser, as one download (a browser drops
 // most of a quick run of downloads): an uncompressed tar that tar itself reads, the BMPs named on
-// through the page's session, the page saying what it saved, and nothing of them left in the page.
+// through the page's session, the page saying what it saved, and nothing of them left in the page;
+// any other file the program closes is offered as well, with the type its name gives.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -44,6 +45,28 @@ describe('F12 held', () => {
       first = last + 1;
     }
     assert.equal(q.downloaded(downloads).length, 2, 'one download for each burst');
+  });
+
+  it('offers any other file the program writes and closes, typed by its extension', async () => {
+    const { page, downloads } = served.opened;
+    await page.evaluate(() => {
+      window.qvTypes = [];
+      const make = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.qvTypes.push(blob.type);
+        return make.call(URL, blob);
+      };
+    });
+    for (const [name, type] of [['notes.txt', 'text/plain'], ['trace.qv', 'application/octet-stream']]) {
+      await page.evaluate((file) => FS.writeFile(file, 'written in the page'), name);
+      const deadline = Date.now() + q.patience;
+      while (!q.downloaded(downloads, /./).includes(name)) {
+        if (Date.now() > deadline) throw new Error(`${name} was not offered`);
+        await new Promise((resume) => setTimeout(resume, 50));
+      }
+      assert.equal(fs.readFileSync(path.join(downloads, name), 'utf8'), 'written in the page');
+      assert.equal(await page.evaluate(() => window.qvTypes[window.qvTypes.length - 1]), type, name);
+    }
   });
 
   it('leaves nothing wrong on the console', () => {
