@@ -6,6 +6,7 @@
 #include "app/window_proc.h"
 #include "display/display.h"
 #include "scene_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,9 @@ class Overlay : public DisplayFixture {
 
 TEST_F(Overlay, HelpRowsStartAtTheirCellsInBothLanguages)
 {
-    g_settings.english = 1;
+    g_settings.language = 0;
     SeamImage english = TextOnlyFrame({kKeyH});
-    g_settings.english = 0;
+    g_settings.language = 1;
     SeamImage slovak = TextOnlyFrame({kKeyH});
     SeamImage none = TextOnlyFrame({});
 
@@ -84,12 +85,27 @@ TEST_F(Overlay, HelpRowsStartAtTheirCellsInBothLanguages)
 
 TEST_F(Overlay, LanguageFlipsFromTheFrameAfterControlL)
 {
-    g_settings.english = 1;
+    g_settings.language = 0;
     SeamImage english = TextOnlyFrame({kKeyH});
     SeamImage flipped = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
-    EXPECT_EQ(g_settings.english, 0);
+    EXPECT_EQ(g_settings.language, 1);
     // The flip comes before the text in the same frame, so that frame is already Slovak.
     EXPECT_NE(LitSpan(english, 120, 136), LitSpan(flipped, 120, 136));
+}
+
+// Ctrl+L goes on to the next row of the texts and from the last back to the first; the help page
+// is the selected row's (the made-up row has Slovak's, pixel for pixel).
+TEST_F(Overlay, ControlLGoesThroughEveryLanguageOfTheTexts)
+{
+    MadeUpLanguage third;
+    g_settings.language = 1;
+    const SeamImage slovak = TextOnlyFrame({kKeyH});
+    const SeamImage made = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
+    EXPECT_EQ(g_settings.language, MadeUpLanguage::kRow);
+    EXPECT_EQ(made.rgba, slovak.rgba);
+    const SeamImage english = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
+    EXPECT_EQ(g_settings.language, 0);
+    EXPECT_NE(english.rgba, slovak.rgba);
 }
 
 TEST_F(Overlay, TextIsCutAtEightHundredBySixHundredOnALargerDisplay)

@@ -467,6 +467,21 @@ INSTANTIATE_TEST_SUITE_P(Answers, Question, ::testing::ValuesIn(kQuestionCases),
                              return std::string(info.param.name);
                          });
 
+// A third language is a row of the texts and its number in the settings: the question and the
+// messages come from its row.
+TEST_F(Program, AThirdLanguageIsARowOfTheTextsAndItsNumber)
+{
+    MadeUpLanguage third;
+    m_dir.WriteSettings("fullscreen=m\nlanguage=2\n");
+    SeamAnswerMessageBoxes({IDYES});
+    SeamFailCall(HookFault::kCreateWindowExA, 1);
+
+    EXPECT_EQ(RunProgram(), 0);
+    ExpectBoxes({{"Plenum?", "Initium (F4 mutat)", MB_YESNO | MB_ICONQUESTION, false},
+                 {"Fenestra nulla.", "ERRATUM", MB_OK | MB_ICONEXCLAMATION, false}});
+    EXPECT_EQ(g_settings.language, MadeUpLanguage::kRow);
+}
+
 // Failures: which boxes appear, in which order, in each language.
 enum MessageId {
     kNoDirect3D,

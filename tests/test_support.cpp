@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include "app/settings.h"
+#include "app/texts.h"
 #include "app/window_proc.h"
 #include "display/display.h"
 #include "scene/scene.h"
@@ -37,6 +38,25 @@ const bool g_freshProgramState = [] {
 }();
 
 } // namespace
+
+MadeUpLanguage::MadeUpLanguage()
+    : m_rows{kLanguages[0], kLanguages[1], kLanguages[0]}, m_previous(g_languages),
+      m_previousCount(g_languageCount)
+{
+    LanguageTexts &row = m_rows[kRow];
+    row.question = {"Plenum?", "Initium (F4 mutat)", MB_ICONQUESTION};
+    row.messages[kNoWindow] = {"Fenestra nulla.", "ERRATUM", MB_ICONEXCLAMATION};
+    for (int i = 0; i < kHelpRowCount; ++i)
+        row.help[i] = kLanguages[1].help[i];
+    g_languages = m_rows;
+    g_languageCount = 3;
+}
+
+MadeUpLanguage::~MadeUpLanguage()
+{
+    g_languages = m_previous;
+    g_languageCount = m_previousCount;
+}
 
 SavedEnvironment::SavedEnvironment(std::initializer_list<const char *> names)
 {

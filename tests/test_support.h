@@ -7,6 +7,8 @@
 // the program use it so that the repository's own data/init.txt is never read or written.
 #pragma once
 
+#include "app/texts.h"
+
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -37,6 +39,23 @@ class SavedEnvironment {
 
   private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// A third language, made up and not shipped, as the program's texts while the object lives: row 2
+// (language = 2), with a question and a window-creation message of its own, Slovak's help page and
+// English's other messages. What a new language takes is this row and its number.
+class MadeUpLanguage {
+  public:
+    static constexpr int kRow = 2;
+    MadeUpLanguage();
+    ~MadeUpLanguage();
+    MadeUpLanguage(const MadeUpLanguage &) = delete;
+    MadeUpLanguage &operator=(const MadeUpLanguage &) = delete;
+
+  private:
+    LanguageTexts m_rows[3];
+    const LanguageTexts *m_previous;
+    std::int32_t m_previousCount;
 };
 
 class ScratchDir {

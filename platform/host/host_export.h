@@ -2,8 +2,9 @@
 // The host: the window system as the window part and the device part reach it, only through
 // these calls, on the host's own window and context records; the host knows nothing of window
 // handles or messages. Two hosts define them (all but the signals, which are the desktop's
-// alone), and the build takes one (platform/layers.txt): the desktop's (this folder: SDL2 on X11 or Wayland, GLX, display modes, signals) and the page's
-// (platform/host_web/), with what both share of SDL in platform/host_sdl/.
+// alone), and the build takes one (platform/layers.txt): the desktop's (this folder: SDL2 on X11 or
+// Wayland, GLX, display modes, signals) and the page's (platform/host_web/), with what both share
+// of SDL in platform/host_sdl/.
 #pragma once
 
 #include "platform/win32.h"
