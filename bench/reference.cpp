@@ -4,14 +4,15 @@
 // five alpha-blended glyph quads) written straight on SDL2, OpenGL, libjpeg, FreeType and
 // fontconfig, with none of the program's own layers. bench/run measures the program against it.
 //
-//   reference [--frames N | --seconds S] [--profile core|compat] [--colorbit 16|24|32]
+//   reference [--frames N | --seconds S] [--profile core|compat|es] [--colorbit 16|24|32]
 //             [--fullscreen] [--samples N] [--capture DIR]
 //
-// --profile: a 3.3 core context with a shader pair, or the compatibility profile's fixed-function
-// pipeline. --colorbit as the program's setting: in a window it picks the depth buffer (16 and
-// 24: 16 bits, else 24), in full screen also the 800 x 600 frame's colour format (R5G6B5, RGB8,
-// RGBA8), drawn into an image and shown scaled over the desktop, which keeps its mode, as the
-// program does. --samples: multisampling, from the window where GL offers it, else an image.
+// --profile: a 3.3 core context with a shader pair, the compatibility profile's fixed-function
+// pipeline, or an OpenGL ES 3.0 context with the core pair in ES's shading language. --colorbit as
+// the program's setting: in a window it picks the depth buffer (16 and 24: 16 bits, else 24), in
+// full screen also the 800 x 600 frame's colour format (R5G6B5, RGB8, RGBA8), drawn into an image
+// and shown scaled over the desktop, which keeps its mode, as the program does. --samples:
+// multisampling, from the window where GL offers it, else an image.
 // --capture: the work of the program's F12 held, in a window: every frame also goes into a new
 // 24-bit BMP of the display's size in DIR (the window's picture, black around it).
 //
@@ -314,7 +315,7 @@ int RefTextQuads(const RefFont &font, const char *text, int width, int height, f
     return quads;
 }
 
-const char *const kVertexShader = R"(#version 330 core
+const char *const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -331,7 +332,7 @@ void main()
 )";
 
 // One white directional light shining from the eye into the picture; no ambient part.
-const char *const kFragmentShader = R"(#version 330 core
+const char *const kFragmentShader = R"(
 in vec3 v_normal;
 in vec2 v_uv;
 uniform sampler2D u_texture;
@@ -343,7 +344,7 @@ void main()
 }
 )";
 
-const char *const kTextVertexShader = R"(#version 330 core
+const char *const kTextVertexShader = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 out vec2 v_uv;
@@ -354,7 +355,7 @@ void main()
 }
 )";
 
-const char *const kTextFragmentShader = R"(#version 330 core
+const char *const kTextFragmentShader = R"(
 in vec2 v_uv;
 uniform sampler2D u_atlas;
 out vec4 o_color;
@@ -364,10 +365,14 @@ void main()
 }
 )";
 
+// The shaders' first line, for the context's GL.
+const char *g_shaderVersion = "#version 330 core";
+
 GLuint RefCompile(GLenum kind, const char *source)
 {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char *parts[2] = {g_shaderVersion, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -432,6 +437,7 @@ struct RefOptions {
     long frames = 1000;
     double seconds = 0; // above 0: run for this long instead of a frame count
     bool compat = false;
+    bool es = false;
     int colorbit = 32;
     bool fullScreen = false;
     int samples = 0;
@@ -450,8 +456,10 @@ RefOptions RefParse(int argc, char **argv)
             options.seconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--profile") == 0 && more &&
                    (std::strcmp(argv[i + 1], "core") == 0 ||
-                    std::strcmp(argv[i + 1], "compat") == 0)) {
+                    std::strcmp(argv[i + 1], "compat") == 0 ||
+                    std::strcmp(argv[i + 1], "es") == 0)) {
             options.compat = std::strcmp(argv[++i], "compat") == 0;
+            options.es = std::strcmp(argv[i], "es") == 0;
         } else if (std::strcmp(argv[i], "--colorbit") == 0 && more) {
             options.colorbit = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
@@ -462,7 +470,7 @@ RefOptions RefParse(int argc, char **argv)
             options.captureDir = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--frames N | --seconds S] [--profile core|compat] "
+                         "usage: %s [--frames N | --seconds S] [--profile core|compat|es] "
                          "[--colorbit 16|24|32] [--fullscreen] [--samples N] [--capture DIR]\n",
                          argv[0]);
             std::exit(2);
@@ -472,6 +480,8 @@ RefOptions RefParse(int argc, char **argv)
         RefFail("options", "frames must be at least 1, seconds and samples not negative");
     if (options.captureDir && options.fullScreen)
         RefFail("options", "--capture is for a window");
+    if (options.captureDir && options.es)
+        RefFail("options", "--capture reads B, G, R, A rows, which ES does not give");
     return options;
 }
 
@@ -835,7 +845,12 @@ int main(int argc, char **argv)
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         RefFail("SDL_Init", SDL_GetError());
-    if (!options.compat) {
+    if (options.es) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        g_shaderVersion = "#version 300 es\nprecision highp float;";
+    } else if (!options.compat) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The page against the bare WebGL 2 reference (bench/web_bare/), both served from one server on
-// 127.0.0.1 and run in turn, A B A B, each in a fresh headless Chromium. Counts the frames the
-// browser shows: ticks of its animation frames in which the page's frame counter moved
-// (Module.qvFrames, window.qvBareFrames). Prints each run, then medians. Run by bench/web-fps.
-//   node bench/web_fps.js SITE DATA PAIRS SECONDS [--profile] [--trace DIR]
+// 127.0.0.1 and run in turn, A B A B, each in a fresh headless browser, for each of the browsers
+// named. Counts the frames the browser shows: ticks of its animation frames in which the page's
+// frame counter moved (Module.qvFrames, window.qvBareFrames). Prints each run, then medians.
+// Run by bench/web-fps.
+//   node bench/web_fps.js SITE DATA PAIRS SECONDS BROWSERS [--profile] [--trace DIR]
+// BROWSERS: chromium, firefox, or both with a comma between.
 'use strict';
 
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { serveRoutes, launchChromium } = require('../tests/web/browser');
+const { serveRoutes, launchBrowser, browserNames } = require('../tests/web/browser');
 
-const [site, data, pairsText, secondsText, ...options] = process.argv.slice(2);
+const [site, data, pairsText, secondsText, browsersText, ...options] = process.argv.slice(2);
+const browsers = browsersText.split(',');
+if (!browsers.every((name) => browserNames.includes(name))) throw new Error(`browsers: ${browsersText}`);
 const pairs = Number(pairsText);
 const seconds = Number(secondsText);
 const profile = options.includes('--profile');
@@ -32,10 +36,14 @@ function serve() {
   ]);
 }
 
-// WebGL 2 on SwiftShader as the browser tests have it, with vertical sync and the frame-rate
-// limit off, so that the compositor asks for frames as fast as the page gives them.
-function launch() {
-  return launchChromium(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+// WebGL 2 as the browser tests have it (Chromium's on SwiftShader, Firefox's on llvmpipe), with
+// vertical sync and the frame-rate limit off, so that the compositor asks for frames as fast as
+// the page gives them.
+function launch(name) {
+  return launchBrowser({
+    args: ['--disable-gpu-vsync', '--disable-frame-rate-limit'],
+    prefs: { 'layout.frame_rate': 0 },
+  }, name);
 }
 
 // Installed before the page's own scripts: a tick of every animation frame that notes whether
@@ -87,38 +95,88 @@ function snapshot(page) {
 
 const sleep = (ms) => new Promise((resume) => setTimeout(resume, ms));
 
-// Peak resident size of the browser's renderer processes (the page's) and of its GPU process
-// (SwiftShader's), from /proc, in MiB.
-async function peaks(browser) {
-  const session = await browser.target().createCDPSession();
-  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
-  const hwm = (pid) => {
+const hwm = (pid) => {
+  try {
+    const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    return Number(/VmHWM:\s+(\d+)/.exec(status)[1]) / 1024;
+  } catch {
+    return 0;
+  }
+};
+
+// Every process below pid, from /proc: [{ pid, args }], args split at spaces too.
+function descendants(pid) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
     try {
-      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
-      return Number(/VmHWM:\s+(\d+)/.exec(status)[1]) / 1024;
+      const parent = Number(fs.readFileSync(`/proc/${entry}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
     } catch {
-      return 0;
+      // Gone since the listing.
+    }
+  }
+  const found = [];
+  const walk = (at) => {
+    for (const child of children.get(at) || []) {
+      let args = [];
+      try {
+        // A process forked by Firefox's fork server writes its arguments as one string.
+        args = fs.readFileSync(`/proc/${child}/cmdline`, 'latin1').split(/[\0 ]/).filter(Boolean);
+      } catch {
+        // Gone since the listing.
+      }
+      found.push({ pid: child, args });
+      walk(child);
     }
   };
-  const of = (type) => Math.max(0, ...processInfo.filter((p) => p.type === type).map((p) => hwm(p.id)));
-  return { renderer: of('renderer'), gpu: of('GPU') };
+  walk(pid);
+  return found;
+}
+
+// Peak resident size of the browser's processes that hold the page (Chromium's renderers,
+// Firefox's tab processes) and of its GPU process (Chromium's runs SwiftShader; Firefox's main
+// process does the GL work when it has no GPU process), from /proc, in MiB.
+async function peaks(browser, name) {
+  const most = (pids) => Math.max(0, ...pids.map(hwm));
+  if (name === 'firefox') {
+    const main = browser.process().pid;
+    const children = descendants(main);
+    // A child's kind is the last word of its command line.
+    const of = (kind) => children.filter((c) => c.args[c.args.length - 1] === kind).map((c) => c.pid);
+    const gpu = of('gpu');
+    return { renderer: most(of('tab')), gpu: most(gpu.length ? gpu : [main]) };
+  }
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  const of = (type) => processInfo.filter((p) => p.type === type).map((p) => p.id);
+  return { renderer: most(of('renderer')), gpu: most(of('GPU')) };
 }
 
 // One run of one page in a fresh browser.
-async function run(server, which, { withCalls = false, trace = null, cpuProfile = false } = {}) {
-  const browser = await launch();
+async function run(server, name, which, { withCalls = false, trace = null, cpuProfile = false } = {}) {
+  const browser = await launch(name);
+  const chromium = name === 'chromium';
   try {
-    const [page] = await browser.pages();
+    // Firefox's first tab never has the focus, as a page the visitor looks at has.
+    const page = chromium ? (await browser.pages())[0] : await browser.newPage();
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
     await page.evaluateOnNewDocument(watchFrames, pages[which].counter);
     if (withCalls) await page.evaluateOnNewDocument(countCalls);
     await page.goto(server.url + pages[which].path);
-    await page.waitForFunction(() => window.qvBench.first >= 0, { timeout: 60000, polling: 50 });
+    try {
+      await page.waitForFunction(() => window.qvBench.first >= 0, { timeout: 60000, polling: 50 });
+    } catch (error) {
+      const said = await page.evaluate(() => [document.body.dataset.state || '',
+        (document.getElementById('state') || {}).textContent, (document.getElementById('log') || {}).textContent]);
+      throw new Error(`${which} in ${name} showed no frame (${said.join(' | ')}; ${problems.join('; ')}): ${error.message}`);
+    }
     const first = await page.evaluate(() => window.qvBench.first);
     await sleep(warmSeconds * 1000);
-    const session = await page.createCDPSession();
+    const session = chromium ? await page.createCDPSession() : null;
     if (trace) {
       await page.tracing.start({
         path: trace,
@@ -137,7 +195,8 @@ async function run(server, which, { withCalls = false, trace = null, cpuProfile 
     let profileResult = null;
     if (cpuProfile) profileResult = (await session.send('Profiler.stop')).profile;
     if (trace) await page.tracing.stop();
-    const { usedSize } = await session.send('Runtime.getHeapUsage');
+    // Firefox tells no page its JS heap.
+    const usedSize = chromium ? (await session.send('Runtime.getHeapUsage')).usedSize : NaN;
     const wasm = await page.evaluate(() =>
       window.Module && window.Module.HEAP8 ? window.Module.HEAP8.buffer.byteLength : 0);
     const took = (end.time - start.time) / 1000;
@@ -156,7 +215,7 @@ async function run(server, which, { withCalls = false, trace = null, cpuProfile 
       startup: first,
       heap: usedSize / 1048576,
       wasm: wasm / 1048576,
-      ...(await peaks(browser)),
+      ...(await peaks(browser, name)),
       problems,
       calls,
       profile: profileResult,
@@ -172,7 +231,7 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-const f = (value, digits = 1) => value.toFixed(digits).padStart(7);
+const f = (value, digits = 1) => (Number.isNaN(value) ? 'n/a' : value.toFixed(digits)).padStart(7);
 
 function describe(which, r) {
   return `${which.padEnd(8)} shown ${f(r.shownFps)} fps  drawn/shown ${f(r.drawnPerShown, 2)}` +
@@ -217,60 +276,74 @@ function mainThreadPerFrame(traceFile, shownFrames) {
     messages: ms(sum('MessagePort::Accept')) };
 }
 
+// The pairs of one browser, then their medians; resolves to the medians' ratios.
+async function measureBrowser(server, name) {
+  const results = { program: [], bare: [] };
+  console.log(`\n${name}:`);
+  for (let pair = 1; pair <= pairs; ++pair) {
+    const program = await run(server, name, 'program');
+    const bare = await run(server, name, 'bare');
+    results.program.push(program);
+    results.bare.push(bare);
+    console.log(`pair ${pair}`);
+    console.log(`  ${describe('program', program)}`);
+    console.log(`  ${describe('bare', bare)}`);
+    console.log(`  ratio shown ${(program.shownFps / bare.shownFps).toFixed(3)}` +
+      `  start-up ${(program.startup / bare.startup).toFixed(2)}  load ${os.loadavg()[0].toFixed(2)}`);
+  }
+  const ratios = results.program.map((p, i) => p.shownFps / results.bare[i].shownFps);
+  const startups = results.program.map((p, i) => p.startup / results.bare[i].startup);
+  const m = (which, key) => median(results[which].map((r) => r[key]));
+  console.log(`\n${name}: medians of ${pairs} pairs (${seconds} s each after ${warmSeconds} s):`);
+  console.log('              program     bare   ratio');
+  console.log(`shown fps     ${f(m('program', 'shownFps'))}  ${f(m('bare', 'shownFps'))}  ` +
+    `${median(ratios).toFixed(3)} (pairs ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`);
+  console.log(`drawn/shown   ${f(m('program', 'drawnPerShown'), 2)}  ${f(m('bare', 'drawnPerShown'), 2)}`);
+  console.log(`start-up ms   ${f(m('program', 'startup'), 0)}  ${f(m('bare', 'startup'), 0)}  ` +
+    `${median(startups).toFixed(2)} (pairs ${Math.min(...startups).toFixed(2)}-${Math.max(...startups).toFixed(2)})`);
+  console.log(`JS heap MiB   ${f(m('program', 'heap'), 2)}  ${f(m('bare', 'heap'), 2)}`);
+  console.log(`wasm MiB      ${f(m('program', 'wasm'))}  ${f(m('bare', 'wasm'))}`);
+  console.log(`page peak MiB ${f(m('program', 'renderer'), 0)}  ${f(m('bare', 'renderer'), 0)}`);
+  console.log(`GPU peak MiB  ${f(m('program', 'gpu'), 0)}  ${f(m('bare', 'gpu'), 0)}`);
+  return { shown: median(ratios), startup: median(startups) };
+}
+
+// Chromium's trace of each page (main-thread time per frame), its count of WebGL calls per frame,
+// and V8's sampling profile.
+async function profileChromium(server) {
+  const dir = traceDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-trace-'));
+  fs.mkdirSync(dir, { recursive: true });
+  for (const which of ['program', 'bare']) {
+    const file = path.join(dir, `${which}.json`);
+    const traced = await run(server, 'chromium', which, { trace: file });
+    const time = mainThreadPerFrame(file, traced.shownFps * seconds);
+    console.log(`\n${which}: main thread per shown frame (trace ${file}, ${f(traced.shownFps)} fps shown)`);
+    if (time) {
+      console.log(`      busy ${time.busy.toFixed(3)} ms: animation frames ${time.animation.toFixed(3)} ms,` +
+        ` message tasks ${time.messages.toFixed(3)} ms, waiting for the GPU at the canvas's read-back` +
+        ` ${time.readBack.toFixed(3)} ms`);
+    }
+    if (!profile) continue;
+    const counted = await run(server, 'chromium', which, { withCalls: true });
+    const calls = Object.entries(counted.calls).sort((a, b) => b[1] - a[1]);
+    const total = calls.reduce((sum, [, n]) => sum + n, 0);
+    console.log(`    WebGL calls per shown frame: ${total.toFixed(1)}`);
+    console.log(`      ${calls.map(([name, n]) => `${name} ${n.toFixed(1)}`).join(', ')}`);
+    const sampled = await run(server, 'chromium', which, { cpuProfile: true });
+    console.log('    most time of their own (V8 CPU profile):');
+    console.log(topFunctions(sampled.profile, 15).join('\n'));
+  }
+}
+
 async function main() {
   const server = await serve();
-  const results = { program: [], bare: [] };
   try {
-    for (let pair = 1; pair <= pairs; ++pair) {
-      const program = await run(server, 'program');
-      const bare = await run(server, 'bare');
-      results.program.push(program);
-      results.bare.push(bare);
-      console.log(`pair ${pair}`);
-      console.log(`  ${describe('program', program)}`);
-      console.log(`  ${describe('bare', bare)}`);
-      console.log(`  ratio shown ${(program.shownFps / bare.shownFps).toFixed(3)}` +
-        `  start-up ${(program.startup / bare.startup).toFixed(2)}  load ${os.loadavg()[0].toFixed(2)}`);
-    }
-    const ratios = results.program.map((p, i) => p.shownFps / results.bare[i].shownFps);
-    const startups = results.program.map((p, i) => p.startup / results.bare[i].startup);
-    const m = (which, key) => median(results[which].map((r) => r[key]));
-    console.log(`\nmedians of ${pairs} pairs (${seconds} s each after ${warmSeconds} s):`);
-    console.log('              program     bare   ratio');
-    console.log(`shown fps     ${f(m('program', 'shownFps'))}  ${f(m('bare', 'shownFps'))}  ` +
-      `${median(ratios).toFixed(3)} (pairs ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`);
-    console.log(`drawn/shown   ${f(m('program', 'drawnPerShown'), 2)}  ${f(m('bare', 'drawnPerShown'), 2)}`);
-    console.log(`start-up ms   ${f(m('program', 'startup'), 0)}  ${f(m('bare', 'startup'), 0)}  ` +
-      `${median(startups).toFixed(2)}`);
-    console.log(`JS heap MiB   ${f(m('program', 'heap'), 2)}  ${f(m('bare', 'heap'), 2)}`);
-    console.log(`wasm MiB      ${f(m('program', 'wasm'))}  ${f(m('bare', 'wasm'))}`);
-    console.log(`page peak MiB ${f(m('program', 'renderer'), 0)}  ${f(m('bare', 'renderer'), 0)}`);
-    console.log(`GPU peak MiB  ${f(m('program', 'gpu'), 0)}  ${f(m('bare', 'gpu'), 0)}`);
-
-    if (profile || traceDir) {
-      const dir = traceDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-trace-'));
-      fs.mkdirSync(dir, { recursive: true });
-      for (const which of ['program', 'bare']) {
-        const file = path.join(dir, `${which}.json`);
-        const traced = await run(server, which, { trace: file });
-        const time = mainThreadPerFrame(file, traced.shownFps * seconds);
-        console.log(`\n${which}: main thread per shown frame (trace ${file}, ${f(traced.shownFps)} fps shown)`);
-        if (time) {
-          console.log(`      busy ${time.busy.toFixed(3)} ms: animation frames ${time.animation.toFixed(3)} ms,` +
-            ` message tasks ${time.messages.toFixed(3)} ms, waiting for the GPU at the canvas's read-back` +
-            ` ${time.readBack.toFixed(3)} ms`);
-        }
-        if (!profile) continue;
-        const counted = await run(server, which, { withCalls: true });
-        const calls = Object.entries(counted.calls).sort((a, b) => b[1] - a[1]);
-        const total = calls.reduce((sum, [, n]) => sum + n, 0);
-        console.log(`    WebGL calls per shown frame: ${total.toFixed(1)}`);
-        console.log(`      ${calls.map(([name, n]) => `${name} ${n.toFixed(1)}`).join(', ')}`);
-        const sampled = await run(server, which, { cpuProfile: true });
-        console.log('    most time of their own (V8 CPU profile):');
-        console.log(topFunctions(sampled.profile, 15).join('\n'));
-      }
-    }
+    const ratios = {};
+    for (const name of browsers) ratios[name] = await measureBrowser(server, name);
+    console.log('\nagainst the bare page (medians of the pairs):');
+    for (const [name, r] of Object.entries(ratios))
+      console.log(`  ${name.padEnd(9)} shown frames ${r.shown.toFixed(3)}  start-up ${r.startup.toFixed(2)}`);
+    if (profile || traceDir) await profileChromium(server);
   } finally {
     await server.close();
   }

@@ -12,6 +12,7 @@ struct CreationCase {
     std::function<void(D3DPRESENT_PARAMETERS &)> change;
     bool windowed;
     bool succeeds;
+    bool succeedsOnEs = true; // where it succeeds on OpenGL 3.3
 };
 
 void PrintTo(const CreationCase &c, std::ostream *os)
@@ -28,8 +29,9 @@ const CreationCase g_creationCases[] = {
      true},
     {"WindowedD24S8", [](D3DPRESENT_PARAMETERS &p) { p.AutoDepthStencilFormat = D3DFMT_D24S8; },
      true, true},
+    // ES has no 32-bit integer depth.
     {"WindowedD32", [](D3DPRESENT_PARAMETERS &p) { p.AutoDepthStencilFormat = D3DFMT_D32; }, true,
-     true},
+     true, false},
     {"DepthFormatNotDepth",
      [](D3DPRESENT_PARAMETERS &p) { p.AutoDepthStencilFormat = D3DFMT_X8R8G8B8; }, true, false},
     {"NoDepthIgnoresItsFormat",
@@ -89,7 +91,7 @@ TEST_P(DeviceCreationTest, SucceedsOnlyForWhatCanBeGiven)
     D3DPRESENT_PARAMETERS p = c.windowed ? Windowed() : FullScreen(320, 240, D3DFMT_X8R8G8B8);
     c.change(p);
     const HRESULT result = Create(p);
-    if (c.succeeds) {
+    if (c.succeeds && (c.succeedsOnEs || !OnEsPath())) {
         EXPECT_EQ(result, D3D_OK);
         EXPECT_NE(m_device, nullptr);
     } else {

@@ -8,6 +8,7 @@
 #include "platform/host/host_export.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -174,7 +174,10 @@ TEST_P(WindowDepth, FrameInTheWindowKeepsTheDevicesDepthPrecision)
 {
     const DepthCase &c = GetParam();
     ASSERT_EQ(Create(c), D3D_OK);
-    EXPECT_TRUE(GlDrawsIntoWindow(m_device)) << "the window's own buffers have the formats";
+    // ES resolves a multisampled frame only into an image of the window's exact format, which the
+    // device's images do not have: there the frame goes through them.
+    EXPECT_EQ(GlDrawsIntoWindow(m_device), !(OnEsPath() && c.samples > 0))
+        << "the window's own buffers have the formats";
 
     IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
     IDirect3DTexture8 *green = SolidTexture(0, 255, 0);
@@ -206,6 +209,8 @@ TEST_P(WindowDepth, FrontBufferIsTheWindowsFramePixelForPixel)
 {
     const DepthCase &c = GetParam();
     ASSERT_EQ(Create(c), D3D_OK);
+    if (OnEsPath() && c.samples > 0)
+        GTEST_SKIP() << "on ES a multisampled frame is not drawn into the window";
     ASSERT_TRUE(GlDrawsIntoWindow(m_device));
     SeamKeepPresentedFrames(true);
     IDirect3DTexture8 *red = SolidTexture(255, 0, 0);
@@ -237,6 +242,8 @@ TEST_P(WindowDepth, AFrameInAWindowResizedMidFrameIsTheFrontBuffer)
 {
     const DepthCase &c = GetParam();
     ASSERT_EQ(Create(c), D3D_OK);
+    if (OnEsPath() && c.samples > 0)
+        GTEST_SKIP() << "on ES a multisampled frame is not drawn into the window";
     ASSERT_TRUE(GlDrawsIntoWindow(m_device));
     RECT outer{0, 0, kWidth, kHeight};
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);

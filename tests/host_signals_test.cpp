@@ -116,6 +116,28 @@ void EarlierHandler(int, siginfo_t *info, void *)
     _exit(1);
 }
 
+// A fault signal sent by another process (kill -SEGV) is no fault: it ends the program by the
+// default action, past an earlier handler, which would take it for a crash.
+[[noreturn]] void SentAfterAnEarlierHandler(int signal)
+{
+    struct sigaction earlier = {};
+    earlier.sa_sigaction = EarlierHandler;
+    earlier.sa_flags = SA_SIGINFO;
+    sigaction(signal, &earlier, nullptr);
+    HostCatchSignals();
+    kill(getpid(), signal);
+    _exit(1);
+}
+
+// As sent to the program itself, whose earlier handler is the runtime's own: the sanitizer's in
+// the sanitizer build, which reports a crash and ends with status 1.
+[[noreturn]] void SentAfterTheRuntimesHandler(int signal)
+{
+    HostCatchSignals();
+    kill(getpid(), signal);
+    _exit(1);
+}
+
 // Deeper and deeper until the stack runs out; the compiler cannot tell that it never returns.
 int Deeper(int depth)
 {
@@ -144,6 +166,7 @@ void OverflowHandler(int, siginfo_t *, void *)
 
 class HostSignalAsksToEnd : public testing::TestWithParam<int> {};
 class HostSignalEndsAtOnce : public testing::TestWithParam<int> {};
+class HostSentFault : public testing::TestWithParam<int> {};
 
 } // namespace
 
@@ -200,6 +223,19 @@ TEST(HostSignals, AFaultReachesTheHandlerInstalledBefore)
     EXPECT_EXIT(FaultAfterAnEarlierHandler(), testing::ExitedWithCode(42),
                 "the earlier handler has the fault");
 }
+
+TEST_P(HostSentFault, EndsByTheDefaultActionPastAnEarlierHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SentAfterAnEarlierHandler(GetParam()), testing::KilledBySignal(GetParam()), "");
+}
+
+TEST_P(HostSentFault, EndsByTheDefaultActionPastTheRuntimesHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SentAfterTheRuntimesHandler(GetParam()), testing::KilledBySignal(GetParam()), "");
+}
+INSTANTIATE_TEST_SUITE_P(Signals, HostSentFault, testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL));
 
 // The handler runs on a stack of its own, so a stack overflow still reaches it, and after it
 // the handler from before.

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <grp.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -181,6 +184,32 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettingsNotAPlainFile,
                          [](const ::testing::TestParamInfo<NotAPlainFile> &info) {
                              return std::string(NotAPlainFileName(info.param));
                          });
+
+// A file that is there but cannot be read (mode 000, another user's): the program starts as
+// without it and standard error says why. Read as a user without root's override of the mode.
+TEST(SettingsUnreadable, CountsAsNoFileAndSaysWhy)
+{
+    ScratchDir dir(false);
+    dir.WriteSettings("fullscreen = n\nwidth = 1024\n");
+    ASSERT_EQ(chmod("data/init.txt", 0), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod("data", 0755), 0);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                 setresuid(65534, 65534, 65534) != 0))
+                _exit(2);
+            g_settings = AppSettings();
+            const bool ask = LoadSettings();
+            _exit(ask && g_settings.width == kDefaults.width &&
+                          g_settings.fullscreen == kDefaults.fullscreen
+                      ? 0
+                      : 1);
+        },
+        testing::ExitedWithCode(0),
+        "^quorvane: data/init.txt cannot be opened \\(Permission denied\\): not opened\n$");
+}
 
 // The shipped file: every line is read in one piece, so no comment spills into a setting, and it
 // gives what its comments and the README promise.

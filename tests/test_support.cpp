@@ -137,3 +137,9 @@ const char *NotAPlainFileName(NotAPlainFile kind)
     }
     return "";
 }
+
+bool OnEsPath()
+{
+    const char *asked = std::getenv("QUORVANE_GL");
+    return asked && std::string(asked) == "es";
+}

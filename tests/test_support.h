@@ -58,6 +58,10 @@ class MadeUpLanguage {
     std::int32_t m_previousCount;
 };
 
+// The tests run a second time on the device's OpenGL ES path (QUORVANE_GL=es); there the device
+// refuses what ES cannot give and takes its own way where ES lacks a call.
+bool OnEsPath();
+
 class ScratchDir {
   public:
     explicit ScratchDir(bool withTexture = true);

@@ -4,11 +4,17 @@
 # settings.
 # Each setting in its own folder with its own init.txt; the reference gets the same setting.
 # The reference's profile is chosen first: its core and compatibility builds of the frame, paired
-# in the shipped settings, and the faster one is the reference for every figure.
+# in the shipped settings, and the faster one is the reference for every figure but those of the
+# ES path: the program held to OpenGL ES 3.0 (QUORVANE_GL=es) against the reference on an ES 3.0
+# context, in a window and in full screen.
+# FPS_PROFILE and FPS_PROG_ENV: the reference's profile and the program's environment, for a
+# section of another path than the chosen one.
+FPS_PROFILE=
+FPS_PROG_ENV=()
 frames_for() { # MODE REF_ARGS... -> frames for about fps_seconds of the reference
     local mode=$1
     shift
-    ref_run "$mode" "$WORK/logs/calibrate.log" --profile "$REF_PROFILE" "$@" --seconds 1
+    ref_run "$mode" "$WORK/logs/calibrate.log" --profile "${FPS_PROFILE:-$REF_PROFILE}" "$@" --seconds 1
     awk -v f="$(fps_of "$WORK/logs/calibrate.log")" -v s="$fps_seconds" 'BEGIN {n = int(f * s); print (n < 200 ? 200 : n)}'
 }
 choose_profile() {
@@ -40,10 +46,11 @@ fps_section() { # MODE NAME DESCRIPTION INIT_LINES REF_ARGS...
     for k in $(seq 1 "$pairs"); do
         p=
         if [ "$prog_ok" = 1 ]; then
-            PROG_DIR=$dir prog_run "$mode" "$WORK/logs/fps-$name-$k.log" QUORVANE_BENCH_FRAMES="$n"
+            PROG_DIR=$dir prog_run "$mode" "$WORK/logs/fps-$name-$k.log" QUORVANE_BENCH_FRAMES="$n" \
+                "${FPS_PROG_ENV[@]}"
             p=$(fps_of "$WORK/logs/fps-$name-$k.log")
         fi
-        ref_run "$mode" "$WORK/logs/fps-$name-ref-$k.log" --profile "$REF_PROFILE" "$@" --frames "$n"
+        ref_run "$mode" "$WORK/logs/fps-$name-ref-$k.log" --profile "${FPS_PROFILE:-$REF_PROFILE}" "$@" --frames "$n"
         r=$(fps_of "$WORK/logs/fps-$name-ref-$k.log")
         ratios+=("$(ratio "$p" "$r")")
         [ -n "$p" ] && progs+=("$p")
@@ -73,6 +80,11 @@ bench_fps() {
     done
     fps_section xvfb ms4 "window, colorbit 32, multisample 4" \
         'fullscreen = n\nwidth = 800\nheight = 600\ncolorbit = 32\nmultisample = 4\n' --colorbit 32 --samples 4
+    FPS_PROFILE=es FPS_PROG_ENV=(QUORVANE_GL=es)
+    fps_section xvfb es-w32 "OpenGL ES 3.0, window, colorbit 32" "${window}colorbit = 32\n" --colorbit 32
+    fps_section xvfb es-f32 "OpenGL ES 3.0, full screen, colorbit 32" "${full}colorbit = 32\n" \
+        --colorbit 32 --fullscreen
+    FPS_PROFILE= FPS_PROG_ENV=()
     xvfb_down
     fps_section headless h32 "window, colorbit 32" "${window}colorbit = 32\n" --colorbit 32
 }

@@ -81,6 +81,11 @@ errno_t fopen_s(std::FILE **file, const char *name, const char *mode)
         const int error = errno;
         if (fd >= 0)
             close(fd);
+        // A file that is missing, or taken for an exclusive create, is the caller's to handle;
+        // one that is there and cannot be opened (no permission, too many links) is told.
+        if (error != ENOENT && error != EEXIST)
+            std::fprintf(stderr, "quorvane: %s cannot be opened (%s): not opened\n", name,
+                         std::strerror(error));
         return errno = error;
     }
     std::FILE *stream = nullptr;

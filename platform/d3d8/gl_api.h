@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The GL the device is written against: OpenGL 3.3 core through epoxy on the desktop, OpenGL ES
-// 3.0 (WebGL 2) in a browser page. Both share the device's code; where ES lacks something the
-// desktop path uses, the device asks kGlEs and takes its own way (see gl_es_draw.h), and the few
-// names ES does not define are given their desktop values here so both paths compile.
+// The GL the device is written against: OpenGL 3.3 core or OpenGL ES 3.0 through epoxy on the
+// desktop, whichever context the host could make, and OpenGL ES 3.0 (WebGL 2) in a browser page.
+// All share the device's code; where ES lacks something the 3.3 path uses, the device asks
+// GlEs() and takes its own way (see gl_es_draw.h). Where a browser's GPU process makes a call
+// costly that a driver answers at once, the device asks kGlPage. The few names ES does not
+// define are given their desktop values here so that the page compiles.
 #pragma once
+
+#include <string>
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
 
-constexpr bool kGlEs = true;
+constexpr bool kGlPage = true;
+inline bool GlEs()
+{
+    return true;
+}
 
 // Desktop-only names, never passed to ES: the ES path draws fill modes itself, reads pixels as
 // RGBA, and has no 32-bit integer depth format.
@@ -22,20 +30,28 @@ constexpr bool kGlEs = true;
 #else
 #include <epoxy/gl.h>
 
-constexpr bool kGlEs = false;
+constexpr bool kGlPage = false;
+// The context current is OpenGL ES: as GlTakeContextApi last found it.
+bool GlEs();
 #endif
+
+// Learns which GL the context just made current speaks; a device calls it as it takes its
+// context. In one process every context is of the same GL (the host keeps to the one it found).
+void GlTakeContextApi();
+// What the current context is, as its driver names it: "OpenGL 3.1", "OpenGL ES 3.2".
+std::string GlContextVersion();
 
 // The GLSL version line of the device's shaders.
 inline const char *GlShaderVersion()
 {
-    return kGlEs ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    return GlEs() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
 }
 
 // Calls ES names differently or lacks.
 void GlClearDepthTo(float depth);
 void GlSetPolygonMode(GLenum mode); // desktop only: ES draws lines and points itself
 void GlFirstVertexConvention();     // desktop only: ES orders its flat triangles instead
-bool GlContextOlderThan33();
+bool GlContextTooOld();             // older than OpenGL 3.3, or an ES context older than 3.0
 bool GlHasInternalformatQuery();
 
 // The errors of the calls that make the device's objects. A desktop driver reports a refused

@@ -146,7 +146,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     const GLint first = static_cast<GLint>(startVertex);
     const GLsizei count = static_cast<GLsizei>(vertices);
     m_front.RecordDraw(m_stream->Name(), m_streamStride, texture, mode, first, count);
-    if (kGlEs && GlEsDraw::Needed(m_pipeline.Current(), mode))
+    if (GlEs() && GlEsDraw::Needed(m_pipeline.Current(), mode))
         m_esDraw.Draw(m_pipeline, texture, m_stream->Data(), m_streamStride, mode, first, count);
     else
         glDrawArrays(mode, first, count);

@@ -33,14 +33,42 @@ bool GlFormatOffersSamples(GLenum format, int samples)
     // WebGL answers GL_SAMPLES only, with the whole list: a buffer longer than any list ends in
     // zeros.
     constexpr GLint kLongestList = 32;
-    GLint count = kGlEs ? kLongestList : 0;
-    if (!kGlEs)
+    GLint count = kGlPage ? kLongestList : 0;
+    if (!kGlPage)
         glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
     if (count <= 0)
         return false;
     std::vector<GLint> offered(static_cast<std::size_t>(count), 0);
     glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, count, offered.data());
     return std::find(offered.begin(), offered.end(), samples) != offered.end();
+}
+
+// The device's message boxes keep their texts; standard error says, in both languages, what the
+// program needs of the driver and what the driver offers, which a user can act on.
+void GlTellWhatTheDriverOffers(HostWindow *window)
+{
+    std::vector<std::string> offered;
+    for (bool es : {false, true}) {
+        HostGlContext *probe = HostProbeGlContext(window, es);
+        if (!probe)
+            continue;
+        offered.push_back(GlContextVersion());
+        HostDropGlContext(probe);
+    }
+    std::string english, slovak;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        english += (i ? " and " : "") + offered[i];
+        slovak += (i ? " a " : "") + offered[i];
+    }
+    const std::string needs = HostGlNeeds();
+    std::string needsSlovak = needs;
+    const std::size_t either = needsSlovak.find(" or ");
+    if (either != std::string::npos)
+        needsSlovak.replace(either, 4, " alebo ");
+    ReportOnce("needs " + needs + "; this driver offers " +
+               (offered.empty() ? "no OpenGL context" : english));
+    ReportOnce("potrebuje " + needsSlovak + "; tento ovladac ponuka " +
+               (offered.empty() ? "ziadny kontext OpenGL" : slovak));
 }
 
 } // namespace
@@ -116,12 +144,19 @@ HRESULT GlDevice::Start()
         GlPipeline::ForgetParked(m_context);
         GlTextRenderer::ForgetParked(m_context);
     }
-    if (!m_context)
-        return GlRefuse(D3DERR_NOTAVAILABLE, std::string("CreateDevice: no OpenGL 3.3 core "
-                                                         "context on the window: ") +
-                                                 HostError());
-    if (GlContextOlderThan33())
-        return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the OpenGL context is older than 3.3");
+    if (!m_context) {
+        const std::string problem = HostError();
+        GlTellWhatTheDriverOffers(m_setup.window);
+        return GlRefuse(D3DERR_NOTAVAILABLE,
+                        "CreateDevice: no GL context on the window: " + problem);
+    }
+    GlTakeContextApi();
+    // Known only now that the context is made.
+    if (GlEs() && m_setup.formats.depth == GL_DEPTH_COMPONENT32)
+        return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: OpenGL ES has no 32-bit depth format");
+    if (GlContextTooOld())
+        return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the context is " + GlContextVersion() +
+                                                 ", older than " + HostGlNeeds());
 
     GLint renderbufferSize = 0;
     GLint viewport[2] = {0, 0};

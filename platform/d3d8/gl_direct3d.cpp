@@ -50,7 +50,7 @@ bool GlDepthFormat(D3DFORMAT format, GLenum *depth, GLenum *attachment)
     case D3DFMT_D32:
         // ES has no 32-bit integer depth.
         *depth = GL_DEPTH_COMPONENT32;
-        return !kGlEs;
+        return !GlEs();
     default:
         return false;
     }
@@ -217,6 +217,8 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     if (FAILED(result))
         return result;
     HookPhase("device");
+    // Which GL the device draws with, for benchmarks and tests to tell the paths apart.
+    HookPhase(("gl " + GlContextVersion()).c_str());
     *device = made;
     return D3D_OK;
 }

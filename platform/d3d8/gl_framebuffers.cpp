@@ -44,7 +44,7 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
     // A multisampled frame resolves only into an image of exactly its own sized format.
     // ES has no B, G, R, A images.
     m_windowOrder =
-        !kGlEs && m_samples == 0 && (formats.color == GL_RGB8 || formats.color == GL_RGBA8);
+        !GlEs() && m_samples == 0 && (formats.color == GL_RGB8 || formats.color == GL_RGBA8);
     m_formats = formats;
     m_back = 0;
     // Formats, not sizes, decide whether the driver can render to the pair: the check is made on
@@ -98,8 +98,9 @@ bool GlFramebuffers::Create(int width, int height, const GlBufferFormats &format
         return false;
     }
     // ES 3.0 makes every framebuffer of its required formats complete, which are all the
-    // device gives it; in a page the question would cost a round trip to the GPU process.
-    if (!kGlEs) {
+    // device gives it: the page does not ask, as there the question costs a round trip to the
+    // GPU process.
+    if (!kGlPage) {
         for (GLuint fbo : m_imageFbo) {
             if (!GlComplete(fbo, why))
                 return false;
@@ -295,7 +296,7 @@ void GlFramebuffers::ReadFrontInto(GLenum order, std::uint8_t *to, int rowPixels
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
-    const bool turned = kGlEs && order == GL_BGRA;
+    const bool turned = GlEs() && order == GL_BGRA;
     glReadPixels(0, 0, m_width, m_height, turned ? GL_RGBA : order, GL_UNSIGNED_BYTE, to);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (!turned)
@@ -316,7 +317,7 @@ std::vector<std::uint8_t> GlReadPixels(GLuint fbo, int width, int height, GLenum
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glReadBuffer(fbo == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (kGlEs && order == GL_BGRA) {
+    if (GlEs() && order == GL_BGRA) {
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         GlSwapRedBlue(pixels.data(), pixels.size() / 4);
         return pixels;

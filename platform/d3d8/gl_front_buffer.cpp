@@ -44,7 +44,7 @@ bool GlFrontBuffer::WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &w
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
     // ES names the default framebuffer's colour GL_BACK.
-    const GLenum colour = kGlEs ? GL_BACK : GL_BACK_LEFT;
+    const GLenum colour = GlEs() ? GL_BACK : GL_BACK_LEFT;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
                                           GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
@@ -118,7 +118,7 @@ void GlFrontBuffer::RecordDraw(GLuint vbo, unsigned stride, GLuint texture, GLen
                         first, vertices);
     // ES draws these from index lists made of the vertices at the time (gl_es_draw.h), which a
     // record does not keep: the frame is copied out of the window at Present instead.
-    if (kGlEs && GlEsDraw::Needed(m_pipeline.Current(), mode))
+    if (GlEs() && GlEsDraw::Needed(m_pipeline.Current(), mode))
         m_recording.Spoil();
 }
 

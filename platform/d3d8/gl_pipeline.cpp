@@ -201,7 +201,7 @@ bool GlPipeline::Create(const HostGlContext *context, GlState *gl, std::string *
     // The default states' program now: a shader that cannot be built fails the device here. A
     // page's programs are built in the browser's GPU process, and asking whether one linked waits
     // for it: the page asks at the program's first draw, and the process builds it meanwhile.
-    if (kGlEs)
+    if (kGlPage)
         Start(GlProgramKey(m_state));
     else if (!Select(GlProgramKey(m_state), why))
         return false;

@@ -115,7 +115,7 @@ void GlState::BlendFunc(GLenum source, GLenum destination)
 
 void GlState::PolygonMode(GLenum mode)
 {
-    if (kGlEs || mode == m_polygonMode)
+    if (GlEs() || mode == m_polygonMode)
         return;
     ++m_changes;
     GlSetPolygonMode(mode);

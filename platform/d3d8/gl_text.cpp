@@ -98,7 +98,7 @@ unsigned GlTextRenderer::CreateAtlas(int width, int height)
     m_gl->EditTexture(kTextUnit, atlas.name);
     // Uncovered, as the gaps between glyphs must stay. WebGL gives new storage cleared, and
     // sending the zeros would only make the browser's GPU process copy them in first.
-    if (kGlEs) {
+    if (kGlPage) {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, width, height);
     } else {
         std::vector<std::uint8_t> empty(static_cast<std::size_t>(width) * height, 0);
@@ -268,11 +268,11 @@ GLint GlTextRenderer::Stream(const GlTextQuad *quads, int count, int width, int 
     }
     // WebGL maps no buffers (emscripten's stand-in takes only whole-buffer maps, with a console
     // error for others): there the data goes by glBufferSubData.
-    void *to = kGlEs ? nullptr
-                     : glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboUsed),
-                                        static_cast<GLsizeiptr>(bytes),
-                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
-                                            GL_MAP_INVALIDATE_RANGE_BIT);
+    void *to = kGlPage ? nullptr
+                       : glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_vboUsed),
+                                          static_cast<GLsizeiptr>(bytes),
+                                          GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                              GL_MAP_INVALIDATE_RANGE_BIT);
     const GLint first = static_cast<GLint>(m_vboUsed / kVertexBytes);
     if (to) {
         std::memcpy(to, vertices.data(), bytes);

@@ -48,9 +48,11 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
     glGenTextures(1, &made->m_name);
     glBindTexture(GL_TEXTURE_2D, made->m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLenum internal = format == D3DFMT_R8G8B8 ? GL_RGB8 : GL_RGBA8;
+    // ES takes RGB rows only into RGB storage; the levels have no alpha to keep, and RGB8 samples
+    // as an opaque RGBA8 would.
+    const GLenum internal = format == D3DFMT_R8G8B8 || GlEs() ? GL_RGB8 : GL_RGBA8;
     const GLsizei count = static_cast<GLsizei>(levels.size());
-    if (kGlEs) {
+    if (GlEs()) {
         // Storage for the whole chain at once, then its levels into it.
         glTexStorage2D(GL_TEXTURE_2D, count, internal, levels[0].width, levels[0].height);
         for (GLsizei i = 0; i < count; ++i)

@@ -145,7 +145,19 @@ std::uint64_t HostMilliseconds();
 std::uint64_t HostPerformanceCounter();
 std::uint64_t HostPerformanceFrequency();
 
-// GL contexts (3.3 core, the attributes set once when video starts) outlive devices: F4
+// GL contexts are OpenGL 3.3 core or OpenGL ES 3.0, as QUORVANE_GL asks when video starts: "gl"
+// or "es" that one alone; unset, empty or "auto" 3.3 where the driver makes it, else ES 3.0; any
+// other value is said on standard error and counts as "auto". Once a context is made, every later
+// one is of its GL until video ends. HostGlNeeds tells what that asks of the driver, for
+// messages ("OpenGL 3.3 or OpenGL ES 3.0").
+const char *HostGlNeeds();
+// To tell what a driver offers where it made no context of those: a context of the driver's own
+// choice of desktop OpenGL (es false) or OpenGL ES (es true), current on window, or null.
+// HostDropGlContext deletes it again; nothing else may be done with it.
+HostGlContext *HostProbeGlContext(HostWindow *window, bool es);
+void HostDropGlContext(HostGlContext *context);
+
+// GL contexts (their attributes set when video starts) outlive devices: F4
 // rebuilds the device, and making a context anew costs the driver a few milliseconds at every
 // rebuild. HostTakeGlContext makes a parked context of the same buffers current on window, or
 // creates one there (null, with HostError(), if it cannot); HostParkGlContext takes one back

@@ -39,6 +39,7 @@ const int kGlxContextMajorVersion = 0x2091;
 const int kGlxContextMinorVersion = 0x2092;
 const int kGlxContextProfileMask = 0x9126;
 const int kGlxContextCoreProfileBit = 1;
+const int kGlxContextEsProfileBit = 4;
 
 using GlxConfig = void *;
 using GlxContext = void *;
@@ -102,7 +103,7 @@ int HostIgnoreGlxError(Display *, XErrorEvent *)
 
 } // namespace
 
-SDL_GLContext HostGlxCreateContext(SDL_Window *window, const HostGlBuffers &buffers)
+SDL_GLContext HostGlxCreateContext(SDL_Window *window, const HostGlBuffers &buffers, HostGlApi api)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -154,10 +155,15 @@ SDL_GLContext HostGlxCreateContext(SDL_Window *window, const HostGlBuffers &buff
             glx.Attribute(display, config, kGlxConfigCaveat) == kGlxNone)
             exact = config;
     }
-    // As SDL's own context: OpenGL 3.3 core, not shared.
-    const int version[] = {
-        kGlxContextMajorVersion,   3,   kGlxContextMinorVersion, 3, kGlxContextProfileMask,
-        kGlxContextCoreProfileBit, None};
+    // As SDL's own context: OpenGL 3.3 core or OpenGL ES 3.0, not shared.
+    const bool es = api == HostGlApi::Es30;
+    const int version[] = {kGlxContextMajorVersion,
+                           3,
+                           kGlxContextMinorVersion,
+                           es ? 0 : 3,
+                           kGlxContextProfileMask,
+                           es ? kGlxContextEsProfileBit : kGlxContextCoreProfileBit,
+                           None};
     GlxContext context = nullptr;
     if (exact) {
         glx.m_sync(display, False);

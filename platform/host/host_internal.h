@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <string>
 
 struct HostWindow {
     SDL_Window *m_sdl;
@@ -36,10 +37,19 @@ void HostNameWindowClass(SDL_Window *window, const char *className);
 bool HostWithoutWindowManager(SDL_Window *window);
 // Moves the X window to these screen pixels when no window manager would act on SDL's requests.
 void HostPlaceWithoutWindowManager(SDL_Window *window, int left, int top, int width, int height);
-// A GL 3.3 core context current on window whose buffers have exactly these depth and stencil
-// bits and samples, made through GLX; none where SDL does not draw with GLX or no configuration
-// has them.
-SDL_GLContext HostGlxCreateContext(SDL_Window *window, const HostGlBuffers &buffers);
+// The GL a context is made of: OpenGL 3.3 core or OpenGL ES 3.0.
+enum class HostGlApi { Gl33, Es30 };
+// A context of api current on window whose buffers have exactly these depth and stencil bits and
+// samples, made through GLX; none where SDL does not draw with GLX or no configuration has them.
+SDL_GLContext HostGlxCreateContext(SDL_Window *window, const HostGlBuffers &buffers, HostGlApi api);
+
+// What QUORVANE_GL asks for. Unset, empty or "auto": either, 3.3 first; "gl" or "es" (in any
+// letter case): that one alone. Any other value counts as unset, and *complaint says so (else
+// it is made empty).
+enum class HostGlChoice { Either, Gl33, Es30 };
+HostGlChoice HostGlChoiceOf(const char *value, std::string *complaint);
+// What a choice needs of the driver, as the user is told: "OpenGL 3.3 or OpenGL ES 3.0".
+const char *HostGlChoiceNeeds(HostGlChoice choice);
 
 // The desktop's display mode, noted before SDL changes it for window (X11 with XRandR only), so
 // that HostRestoreDesktopModeNow can put it back from a signal handler. Disarming (for the window

@@ -245,11 +245,18 @@ void OnSignal(int signal, siginfo_t *info, void *)
     KillBox();
     HostRestoreDesktopModeNow();
     // A fault the hardware raised comes again when the handler returns, now to the handler from
-    // before (or the default action), with its true address; a sent one is sent again.
+    // before (a sanitizer's, or the default action), with its true address. A sent one is no
+    // fault: it is sent again to the default action, whose status and core dump a shell expects;
+    // a sanitizer's handler would report it as a crash and end with status 1.
     const bool raisedByFault = caught->m_chained && info && info->si_code > 0 && signal != SIGABRT;
-    sigaction(signal, &caught->m_previous, nullptr);
-    if (!raisedByFault)
-        raise(signal);
+    if (raisedByFault) {
+        sigaction(signal, &caught->m_previous, nullptr);
+        return;
+    }
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(signal, caught->m_chained ? &byDefault : &caught->m_previous, nullptr);
+    raise(signal);
 }
 
 // In any forked child: none of the program's handlers (the child shares the program's display

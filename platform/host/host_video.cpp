@@ -7,6 +7,7 @@
 #include "platform/host/host_internal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -26,6 +27,11 @@ struct HostMadeContext {
 std::vector<HostMadeContext> g_taken;
 std::vector<HostMadeContext> g_parked; // parked last at the back
 const std::size_t kParkedKept = 2;
+HostGlChoice g_choice = HostGlChoice::Either;
+// The GL of the contexts made so far; every later one is made of it.
+bool g_apiFound = false;
+HostGlApi g_api = HostGlApi::Gl33;
+std::string g_contextProblem;
 
 bool SameBuffers(const HostGlBuffers &a, const HostGlBuffers &b)
 {
@@ -65,11 +71,13 @@ bool OffscreenAskedFor()
 // window 24-bit depth and 8-bit stencil without multisampling, what every driver offers exactly;
 // on GLX the context is made for the device's depth buffer and samples (host_glx.cpp). Anything
 // else (other formats, samples SDL's context lacks) goes through images of the device's own.
-void SetGlAttributes()
+void SetGlAttributes(HostGlApi api)
 {
+    const bool es = api == HostGlApi::Es30;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -77,7 +85,72 @@ void SetGlAttributes()
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
 
+const char *ApiName(HostGlApi api)
+{
+    return api == HostGlApi::Es30 ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
+// The GLs to try for a new context, in turn.
+std::vector<HostGlApi> ApisToTry()
+{
+    if (g_apiFound)
+        return {g_api};
+    switch (g_choice) {
+    case HostGlChoice::Gl33:
+        return {HostGlApi::Gl33};
+    case HostGlChoice::Es30:
+        return {HostGlApi::Es30};
+    case HostGlChoice::Either:
+        break;
+    }
+    return {HostGlApi::Gl33, HostGlApi::Es30};
+}
+
+SDL_GLContext CreateContext(SDL_Window *window, const HostGlBuffers &buffers)
+{
+    g_contextProblem.clear();
+    for (HostGlApi api : ApisToTry()) {
+        SetGlAttributes(api);
+        SDL_GLContext context = HostGlxCreateContext(window, buffers, api);
+        if (!context)
+            context = SDL_GL_CreateContext(window);
+        if (context) {
+            g_apiFound = true;
+            g_api = api;
+            return context;
+        }
+        g_contextProblem += std::string(g_contextProblem.empty() ? "" : "; ") + "no " +
+                            ApiName(api) + " context: " + SDL_GetError();
+    }
+    SDL_SetError("%s", g_contextProblem.c_str());
+    return nullptr;
+}
+
 } // namespace
+
+const char *HostGlNeeds()
+{
+    return HostGlChoiceNeeds(g_choice);
+}
+
+HostGlContext *HostProbeGlContext(HostWindow *window, bool es)
+{
+    // The lowest version of each: the driver answers with the highest it has.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, es ? 2 : 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : 0);
+    SDL_GLContext context = SDL_GL_CreateContext(HostSdlWindow(window));
+    SetGlAttributes(g_api);
+    return Host(context);
+}
+
+void HostDropGlContext(HostGlContext *context)
+{
+    if (!context)
+        return;
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(Sdl(context));
+}
 
 bool HostVideoAvailable()
 {
@@ -103,7 +176,13 @@ bool HostVideoAvailable()
         return false;
     }
     HostWatchWindowSystem();
-    SetGlAttributes();
+    std::string complaint;
+    g_choice = HostGlChoiceOf(SDL_getenv("QUORVANE_GL"), &complaint);
+    if (!complaint.empty())
+        std::fprintf(stderr, "quorvane: %s\n", complaint.c_str());
+    // The driver library is chosen with it: on X11, SDL takes EGL for ES where GLX cannot make
+    // ES contexts.
+    SetGlAttributes(g_choice == HostGlChoice::Es30 ? HostGlApi::Es30 : HostGlApi::Gl33);
     // Held for the life of video, so that every window rebuilt (F4) does not load and unload
     // the GL driver again; a driver that is never unloaded also keeps its allocations
     // attributable for the leak checker. Failing here is the device's to report.
@@ -151,9 +230,7 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &buffer
     }
     // Otherwise a fresh one; those parked for other buffers stay parked.
     if (!context)
-        context = HostGlxCreateContext(sdl, buffers);
-    if (!context)
-        context = SDL_GL_CreateContext(sdl);
+        context = CreateContext(sdl, buffers);
     if (context)
         g_taken.push_back({context, buffers});
     return Host(context);
@@ -213,4 +290,6 @@ void HostShutdown()
     HostSdlQuit();
     g_state = HostVideoState::Untried;
     g_problem.clear();
+    g_apiFound = false;
+    g_api = HostGlApi::Gl33;
 }

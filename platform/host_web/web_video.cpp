@@ -195,6 +195,19 @@ HostGlContext *HostTakeGlContext(HostWindow *window, const HostGlBuffers &, bool
     return Host(SDL_GL_CreateContext(sdl));
 }
 
+// A page has WebGL 2 or nothing, and the page itself says which a browser lacks.
+const char *HostGlNeeds()
+{
+    return "WebGL 2";
+}
+
+HostGlContext *HostProbeGlContext(HostWindow *, bool)
+{
+    return nullptr;
+}
+
+void HostDropGlContext(HostGlContext *) {}
+
 HostGlContext *HostParkGlContext(HostGlContext *context)
 {
     if (!context)

@@ -28,7 +28,7 @@ qv_install_packages() {
 }
 
 QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libjpeg-dev libfreetype-dev
-    libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
+    libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libgles2)
 QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
 # SDL shows message boxes on Wayland through zenity.
 QV_DIALOG_PACKAGES=(zenity)
@@ -44,9 +44,10 @@ QV_TEST_PACKAGES=(libgtest-dev xserver-xorg-core xserver-xorg-video-dummy x11-xs
 QV_LOAD_PACKAGES=(stress-ng)
 # The web page: emscripten and what building the wasm libraries from Debian's source packages
 # needs (dpkg-dev unpacks what `apt-get source` fetches; fonts-liberation2 holds the page's faces,
-# which fonttools' pyftsubset cuts to the program's characters), and the browser its test runs in.
+# which fonttools' pyftsubset cuts to the program's characters), and the browsers its test runs in
+# (headless Firefox takes its WebGL 2 from an X display: Xvfb's).
 QV_WEB_PACKAGES=(emscripten dpkg-dev cmake ninja-build make python3 fonts-liberation2 fonttools)
-QV_BROWSER_PACKAGES=(chromium)
+QV_BROWSER_PACKAGES=(chromium firefox-esr xvfb)
 # tests/web/stress keeps every core busy beside the browser test.
 QV_STRESS_PACKAGES=(stress-ng)
 # The Debian package (cpack's dpkg-shlibdeps reads the program with file) and the validators of
@@ -56,13 +57,74 @@ QV_STRESS_PACKAGES=(stress-ng)
 QV_PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream hicolor-icon-theme lintian devscripts
     man-db groff-base)
 
+# qv_heartbeat WHAT [--log FILE] COMMAND...: runs the command and, every 30 s (QV_HEARTBEAT) it has been
+# silent, says that WHAT is still going and for how long: silent means that FILE (where the
+# command's output goes, or a copy of it) has not grown, or always without a FILE.
+qv_heartbeat() {
+    local what=$1 log=
+    shift
+    if [ "${1:-}" = --log ]; then
+        log=$2
+        shift 2
+    fi
+    (
+        exec 2>/dev/null # the shell's word about the sleep ended below
+        size=-1
+        started=$SECONDS
+        while sleep "${QV_HEARTBEAT:-30}"; do
+            now=$( [ -z "$log" ] || stat -c %s "$log" 2>/dev/null || echo 0)
+            [ -n "$log" ] && [ "$now" != "$size" ] && size=$now && continue
+            qv_say "... $what: still going after $((SECONDS - started)) s"
+        done
+    ) &
+    local ticker=$! rc=0
+    "$@" || rc=$?
+    pkill -P "$ticker" sleep 2>/dev/null || true
+    kill "$ticker" 2>/dev/null || true
+    wait "$ticker" 2>/dev/null || true
+    return $rc
+}
+
 # Configures and builds into $1 with the CMake options that follow.
 qv_build() {
     local dir=$1
     shift
     qv_say "Building into $dir"
-    cmake -S "$QV_ROOT" -B "$QV_ROOT/$dir" -G Ninja "$@" >/dev/null || return 1
+    qv_heartbeat "configuring $dir" qv_configure "$dir" "$@" || return 1
     cmake --build "$QV_ROOT/$dir" -j "$(nproc)"
+}
+
+qv_configure() {
+    local dir=$1
+    shift
+    cmake -S "$QV_ROOT" -B "$QV_ROOT/$dir" -G Ninja "$@" >/dev/null
+}
+
+# qv_ctest DIR CTEST-ARGUMENT...: runs ctest in build folder DIR with nothing to read on standard
+# input (a test that would ask on a terminal cannot wait there), saying so when it has been
+# silent for a while, and adds a line "DIR: TEST: why" for each test that did not run to the file
+# QV_SKIPS names (when set). The reason is the test's own line "SKIP: ..." (or a skipped Google
+# Test's message).
+qv_ctest() {
+    local dir=$1 out rc=0
+    shift
+    out=$(mktemp)
+    (cd "$QV_ROOT/$dir" && qv_heartbeat "the tests in $dir" --log "$out" \
+        bash -c 'set -o pipefail; ctest "$@" </dev/null | tee "$0"' "$out" "$@") || rc=$?
+    if [ -n "${QV_SKIPS:-}" ]; then
+        local name kind why
+        while IFS='|' read -r name kind; do
+            why=$(awk -v name="$name" '
+                /^[0-9]+\/[0-9]+ Test: / { test = substr($0, index($0, " Test: ") + 7); next }
+                test != name || said { next }
+                /^(SKIP|skipped): / { sub(/^(SKIP|skipped): /, ""); print; said = 1; next }
+                skipped { print; said = 1 }
+                { skipped = /: Skipped$/ }' "$QV_ROOT/$dir/Testing/Temporary/LastTest.log" 2>/dev/null)
+            printf '%s: %s (%s): %s\n' "$dir" "$name" "$kind" "${why:-it gave no reason}" >>"$QV_SKIPS"
+        done < <(sed -n '/^The following tests did not run:/,/^[^[:space:]]/ s/^[[:space:]]*[0-9]* - \(.*\) (\([^)]*\))$/\1|\2/p' "$out")
+    fi
+    rm -f "$out"
+    return $rc
 }
 
 # True when an X server or a Wayland compositor answers.

@@ -100,7 +100,7 @@ ran "edited settings"
 [ "$(cat "$data/init.txt")" = "fullscreen = m" ] || fail "the user's edited settings were replaced"
 asked || fail "the program did not read the user's edited settings"
 
-rm "$data/init.txt"
+rm -f "$data/init.txt"
 launch "$home"
 ran "deleted settings"
 [ ! -e "$data/init.txt" ] || fail "settings the user deleted came back"
@@ -118,7 +118,7 @@ for change in "rm $data/mars.JPG" "ln -sfn $work/nowhere $data/mars.JPG" "launch
 done
 launcher=$work/inst/bin/quorvane
 
-rm "$data/mars.JPG"
+rm -f "$data/mars.JPG"
 cp "$QV_ROOT/data/mars.JPG" "$data/mars.JPG"
 launch "$home"
 ran "the user's own texture"
@@ -146,9 +146,10 @@ grep -q '^quorvane: warning: .* is read-only, so F12 cannot save screenshots the
 # What stops the launcher: a message on standard error that says what to do, exit code 1.
 mkdir -p "$work/readonly-home" "$work/no-texture/.local/share/quorvane/data"
 chmod a-w "$work/readonly-home" "$work/no-texture/.local/share/quorvane/data"
-cp -a "$work/inst" "$work/no-data" && rm "$work/no-data/share/quorvane/data/mars.JPG"
-cp -a "$work/inst" "$work/no-settings" && rm "$work/no-settings/etc/quorvane/init.txt"
-cp -a "$work/inst" "$work/no-program" && rm "$work/no-program/libexec/quorvane/quorvane"
+# -f: the shipped settings are read-only (above), and rm would ask on a terminal.
+cp -a "$work/inst" "$work/no-data" && rm -f "$work/no-data/share/quorvane/data/mars.JPG"
+cp -a "$work/inst" "$work/no-settings" && rm -f "$work/no-settings/etc/quorvane/init.txt"
+cp -a "$work/inst" "$work/no-program" && rm -f "$work/no-program/libexec/quorvane/quorvane"
 while IFS='|' read -r what install home message; do
     launcher=$work/$install/bin/quorvane
     launch "${home:+$work/$home}" "${as_user[@]}"
@@ -163,4 +164,24 @@ the shipped settings missing|no-settings|home|init.txt are missing; reinstall Qu
 the program missing|no-program|home|the program
 no HOME|inst||neither HOME nor XDG_DATA_HOME is set
 CASES
+# A first start in a home that is full: the folders can be made, the settings not copied. It
+# stops as above and takes away what it made, so that the next start is a first start again. The
+# full home is a small tmpfs in a mount namespace of the test's own.
+full=$work/full
+mkdir -p "$full"
+rc=0
+unshare --user --map-root-user --mount sh -c '
+    mount -t tmpfs -o size=16k tmpfs "$1" || exit 77
+    head -c 1M /dev/zero >"$1/filler" 2>/dev/null
+    HOME=$1 SDL_VIDEODRIVER=offscreen QUORVANE_BENCH_FRAMES=3 "$2" >"$3/out" 2>"$3/err"
+    echo $? >"$3/rc"
+    ls -A "$1" >"$3/left"' sh "$full" "$launcher" "$work" </dev/null || rc=$?
+if [ "$rc" = 77 ] || [ ! -f "$work/rc" ]; then
+    echo "note: no mount namespace here (unshare: $rc), so the full home is not tried"
+else
+    rc=$(cat "$work/rc")
+    [ "$rc" = 1 ] || fail "a full home: exit code $rc, not 1"
+    grep -qF "cannot copy the settings into" err || fail "a full home: no message about the settings"
+    [ "$(cat "$work/left")" = filler ] || fail "a full home: left $(tr '\n' ' ' <"$work/left")behind"
+fi
 echo "install launcher: passed"

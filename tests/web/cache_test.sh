@@ -31,8 +31,11 @@ first=$!
 QV_WEB_CACHE=$dir/cache "$QV_ROOT/scripts/web" >"$dir/second.log" 2>&1 &
 second=$!
 status=0
-wait "$first" || status=1
-wait "$second" || status=$((status + 2))
+both() {
+    wait "$first" || status=1
+    wait "$second" || status=$((status + 2))
+}
+qv_heartbeat "the two runs" both
 if [ "$status" -ne 0 ]; then
     tail -n 20 "$dir/first.log" "$dir/second.log" >&2
     fail "a run failed (1: the first, 2: the second, 3: both): $status"

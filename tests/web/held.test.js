@@ -20,6 +20,7 @@ describe('F12 held', () => {
   it('gives one tar per burst with every screenshot of it, and keeps none in the page', async () => {
     const { page, downloads } = served.opened;
     const [x, y] = await q.canvasMiddleOnScreen(page);
+    const size = await page.evaluate(() => [screen.width, screen.height]);
     let first = 0;
     for (const frames of [30, 5]) {
       const { name, shots } = await q.holdF12(page, downloads, frames);
@@ -31,15 +32,15 @@ describe('F12 held', () => {
       assert.deepEqual(execFileSync('tar', ['-tf', path.join(downloads, name)], { encoding: 'utf8' })
         .trim().split('\n'), shots.map((shot) => shot.name), 'tar reads the same files');
       for (const { name: shot, bmp } of shots) {
-        assert.deepEqual([bmp.width, bmp.height], [800, 600], shot);
+        assert.deepEqual([bmp.width, bmp.height], size, shot);
         const sphere = bmp.mean(x, y, 200);
         assert.ok(sphere.red > 60 && sphere.red > sphere.blue + 15,
           `the sphere in ${shot}: ${JSON.stringify(sphere)}`);
       }
-      const size = fs.statSync(path.join(downloads, name)).size;
+      const bytes = fs.statSync(path.join(downloads, name)).size;
       await page.waitForFunction((text) => document.getElementById('saved').textContent === text,
         { timeout: q.patience },
-        `Saved ${shots.length} screenshots, ${shotName(first)} to ${shotName(last)}, in ${name} (${size} bytes).`);
+        `Saved ${shots.length} screenshots, ${shotName(first)} to ${shotName(last)}, in ${name} (${bytes} bytes).`);
       await page.waitForFunction(() => Module.qvFiles.held === 0 && Module.qvFiles.urls === 0,
         { timeout: q.patience });
       first = last + 1;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Loading the page: while the program's wasm comes, the page says how much of it it has, over a
-// connection slow enough to show it; then it starts the program. A file that does not come fails
-// the page with its name.
+// connection slow enough to show it; then it starts the program, also when the server labels the
+// wasm with another type. A file that does not come fails the page with its name.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -28,23 +28,14 @@ async function recordStates(page) {
 }
 
 describe('loading the page', () => {
-  const served = q.servePage();
-
   it('counts the kilobytes of the program as they come, then runs it', async () => {
     const bytes = fs.statSync(path.join(site, 'quorvane.wasm')).size;
     const total = Math.round(bytes / 1024);
-    const opened = await q.openPage(served.server, {
-      beforeLoad: async (page) => {
-        await recordStates(page);
-        const session = await page.createCDPSession();
-        await session.send('Network.enable');
-        // A quarter of the files a second.
-        await session.send('Network.emulateNetworkConditions', {
-          offline: false, latency: 0, downloadThroughput: bytes / 4, uploadThroughput: -1,
-        });
-      },
-    });
+    // A quarter of the program a second.
+    const slow = await serveFolder(site, { bytesPerSecond: bytes / 4 });
+    let opened;
     try {
+      opened = await q.openPage(slow, { beforeLoad: recordStates });
       const states = await opened.page.evaluate(() => window.qvStates);
       // The page's own text until the first bytes are counted, then the counts.
       const counts = states.filter((text) => text.startsWith('Loading'));
@@ -59,7 +50,21 @@ describe('loading the page', () => {
       assert.deepEqual(after.filter((text, i) => text !== after[i - 1]), ['Starting…', 'Running.']);
       assert.deepEqual(opened.problems, []);
     } finally {
-      await opened.close();
+      if (opened) await opened.close();
+      await slow.close();
+    }
+  });
+
+  it('runs the program from a server that gives the wasm another type', async () => {
+    const generic = await serveFolder(site,
+      { typeOf: (file) => (file.endsWith('.wasm') ? 'application/octet-stream' : null) });
+    let opened;
+    try {
+      opened = await q.openPage(generic);
+      assert.deepEqual(opened.problems, []);
+    } finally {
+      if (opened) await opened.close();
+      await generic.close();
     }
   });
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// What the browser tests share about Quorvane's page: the page opened in a fresh Chromium with
-// a download folder of its own, its frames, keys held for frames, the canvas read back, and the
-// BMP files that F12 downloads.
+// What the browser tests share about Quorvane's page: the page opened in a fresh browser (the one
+// QV_BROWSER names) with a download folder of its own, its frames, keys held for frames, the
+// canvas read back, and the BMP files that F12 downloads.
 'use strict';
 
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { after, before } = require('node:test');
+const { after, afterEach, before, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchChromium, serveFolder } = require('./browser');
+const { browserName, launchBrowser, serveFolder } = require('./browser');
 
 // The longest any wait may take: only a fault reaches it, also with every core busy.
 const patience = 120000;
@@ -54,10 +54,10 @@ async function waitForState(page, wanted) {
   if (state !== wanted) throw new Error(`the page is ${state}, not ${wanted}`);
 }
 
-// A fresh Chromium with the page at server.url + query: screen { width, height } is the screen
-// the browser reports (by default headless Chromium's own, 800 x 600). Resolves once the
-// page shows frames, with every console message of the page in messages and those that tell of a
-// fault in problems.
+// A fresh browser with the page at server.url + query: screen { width, height } is the screen
+// the browser reports (by default the headless browser's own: Chromium's 800 x 600, Firefox's
+// 1366 x 768). Resolves once the page shows frames, with every console message of the page in
+// messages and those that tell of a fault in problems.
 //
 // Every evaluation in the page counts as a user's gesture there (puppeteer asks for that), so
 // waiting for a state lets the page ask for what only a gesture allows; awaitMessage (a regular
@@ -66,16 +66,18 @@ async function waitForState(page, wanted) {
 async function openPage(server, { query = '', viewport = { width: 1024, height: 768 }, screen,
   state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-downloads-'));
-  const browser = await launchChromium();
+  const firefox = browserName() === 'firefox';
+  let browser = null;
   const problems = [];
   const messages = [];
   const close = async () => {
-    await browser.close();
+    if (browser) await browser.close();
     fs.rmSync(downloads, { recursive: true, force: true });
   };
   try {
-    const cdp = await browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    browser = await launchBrowser({ downloads, screen });
+    // A tab of its own: Firefox's first tab never gets the focus, and a page without it is
+    // refused full screen and the pointer lock.
     const page = await browser.newPage();
     watch(page, problems);
     let heard;
@@ -85,7 +87,7 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
       if (awaitMessage && awaitMessage.test(message.text())) heard();
     });
     if (onDialog) page.on('dialog', onDialog);
-    if (screen) {
+    if (screen && !firefox) {
       const session = await page.createCDPSession();
       await session.send('Emulation.setDeviceMetricsOverride', {
         width: viewport.width, height: viewport.height, deviceScaleFactor: 1, mobile: false,
@@ -324,20 +326,56 @@ async function displayMode(opened, screen) {
   throw new Error(`a BMP of ${bmp.width} x ${bmp.height}`);
 }
 
+// What this file's tests are doing, for the time limit of the whole browser run: tests/web/run
+// gives its end (QV_WEB_DEADLINE, seconds since the epoch, and QV_WEB_LIMIT, its length). A test
+// still running then is named and the file's process ends, its browsers with it, so that a test
+// that hangs cannot hold the run.
+let doing = 'loading the tests';
+if (process.env.QV_WEB_DEADLINE) {
+  const left = Number(process.env.QV_WEB_DEADLINE) * 1000 - Date.now();
+  setTimeout(() => {
+    process.stderr.write(`the browser run's time limit (${process.env.QV_WEB_LIMIT} s) ran out in ` +
+      `${path.basename(require.main ? require.main.filename : process.argv[1])}: ${doing}\n`);
+    process.exit(1);
+  }, Math.max(0, left)).unref();
+}
+
 // The page for the tests of the suite this is called in: the folder scripts/web wrote
 // (QV_WEB_SITE) served before them, and with open, the page opened once (with open's options of
-// openPage) for all of them to share; both closed after them. The holder's server and opened are
-// set once its tests run.
+// openPage) for all of them to share; both closed after them, or at once when the set-up fails
+// (the suite's tests then fail, and nothing keeps the process alive). The holder's server and
+// opened are set once its tests run.
 function servePage({ open } = {}) {
   const held = { server: null, opened: null };
-  before(async () => {
-    assert.ok(process.env.QV_WEB_SITE, 'QV_WEB_SITE names the folder that scripts/web wrote');
-    held.server = await serveFolder(process.env.QV_WEB_SITE);
-    if (open) held.opened = await openPage(held.server, open);
+  const closeAll = async () => {
+    const { opened, server } = held;
+    held.opened = null;
+    held.server = null;
+    if (opened) await opened.close();
+    if (server) await server.close();
+  };
+  let suite = 'a suite';
+  before(async (context) => {
+    suite = (context && context.name) || suite;
+    doing = `${suite}: setting up`;
+    try {
+      assert.ok(process.env.QV_WEB_SITE, 'QV_WEB_SITE names the folder that scripts/web wrote');
+      held.server = await serveFolder(process.env.QV_WEB_SITE);
+      if (open) held.opened = await openPage(held.server, open);
+    } catch (error) {
+      await closeAll();
+      throw error;
+    }
+  });
+  beforeEach((context) => {
+    doing = `${suite} > ${(context && context.name) || 'a test'}`;
+  });
+  afterEach(() => {
+    doing = `${suite}: between tests`;
   });
   after(async () => {
-    if (held.opened) await held.opened.close();
-    if (held.server) await held.server.close();
+    doing = `${suite}: closing`;
+    await closeAll();
   });
   return held;
 }
