@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings.h"
 
-#include "app/texts.h"
-
 #include <cstdint>
 #include <cstring>
 
@@ -103,8 +101,10 @@ bool LoadSettings()
             else if (IsAsk(value[0]))
                 ask = true;
         } else if (std::strcmp(key, "language") == 0) {
-            if (number >= 0 && number < g_languageCount)
-                g_settings.language = number;
+            if (number == 0)
+                g_settings.english = 1;
+            else if (number == 1)
+                g_settings.english = 0;
         } else if (std::strcmp(key, "synchronization") == 0) {
             if (IsYes(value[0]))
                 g_settings.synchronization = 1;

@@ -12,7 +12,7 @@ struct AppSettings {
     std::int32_t height = 600;
     std::int32_t colorbit = 16;
     std::uint8_t fullscreen = 1;
-    std::int32_t language = 0; // the row of the program's texts (app/texts.h): 0 English, 1 Slovak
+    std::int32_t english = 1; // nonzero: every text in English; 0: in Slovak
     std::int32_t synchronization = 0;
     std::int32_t multisample = 0;
 };

@@ -3,8 +3,6 @@
 
 #include "app/settings.h"
 
-#include <iterator>
-
 const LanguageTexts kLanguages[2] = {
     // English
     {
@@ -71,10 +69,13 @@ const LanguageTexts kLanguages[2] = {
 };
 
 const LanguageTexts *g_languages = kLanguages;
-std::int32_t g_languageCount = static_cast<std::int32_t>(std::size(kLanguages));
+
+const LanguageTexts &TextsOf(int row)
+{
+    return g_languages[row];
+}
 
 const LanguageTexts &Texts()
 {
-    const std::int32_t language = g_settings.language;
-    return g_languages[language >= 0 && language < g_languageCount ? language : 0];
+    return TextsOf(g_settings.english ? kEnglishRow : kSlovakRow);
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The program's texts, one row a language: the full-screen question, the failure messages, the
-// texture message and the help page. The row is g_settings.language, the number of the line
-// "language" in data/init.txt; Ctrl+L goes on to the next row. A new language is a row of
-// kLanguages and its number. The bytes are 8-bit text as the platform takes it (platform/win32.h).
+// texture message and the help page. g_settings.english chooses the row shown: English's when it
+// is nonzero, Slovak's when 0 (the line "language" of data/init.txt and Ctrl+L set it). Every
+// text of a language is in its row, so a language more is a row more here and a way to choose it.
+// The bytes are 8-bit text as the platform takes it (platform/win32.h).
 #pragma once
 
 #include "platform/win32.h"
@@ -37,10 +38,13 @@ struct LanguageTexts {
     const char *help[kHelpRowCount];
 };
 
+enum LanguageRow { kEnglishRow, kSlovakRow };
+
 extern const LanguageTexts kLanguages[2];
 // The table the program shows its texts from: kLanguages.
 extern const LanguageTexts *g_languages;
-extern std::int32_t g_languageCount;
 
+// A row of the table.
+const LanguageTexts &TextsOf(int row);
 // The row of the language selected now.
 const LanguageTexts &Texts();

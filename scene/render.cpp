@@ -2,7 +2,6 @@
 #include "scene/scene.h"
 
 #include "app/settings.h"
-#include "app/texts.h"
 #include "app/window_proc.h"
 #include "display/display.h"
 #include "scene/scene_math.h"
@@ -16,8 +15,7 @@ void Scene::Render()
 
     if (g_keys[kKeyL] && g_keys[VK_CONTROL]) {
         g_keys[kKeyL] = 0;
-        g_settings.language =
-            g_settings.language + 1 < g_languageCount ? g_settings.language + 1 : 0;
+        g_settings.english = g_settings.english ? 0 : 1;
     }
 
     g_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);

@@ -53,11 +53,11 @@ struct DriverCase {
     const char *glOverride;   // MESA_GL_VERSION_OVERRIDE, or null
     const char *glesOverride; // MESA_GLES_VERSION_OVERRIDE, or null
     const char *asked;        // QUORVANE_GL
-    int language;             // the texts' row: 0 English, 1 Slovak
-    bool es;                  // the device is made, on ES (else on OpenGL 3.3)
-    const char *refusal;      // or it is refused, and standard error has this line
-    const char *slovak;       // and this one
-    const char *boxText;      // in this message box
+    int english;
+    bool es;             // the device is made, on ES (else on OpenGL 3.3)
+    const char *refusal; // or it is refused, and standard error has this line
+    const char *slovak;  // and this one
+    const char *boxText; // in this message box
 };
 
 void PrintTo(const DriverCase &c, std::ostream *out)
@@ -66,14 +66,14 @@ void PrintTo(const DriverCase &c, std::ostream *out)
 }
 
 const DriverCase g_driverCases[] = {
-    {"Gl45", nullptr, nullptr, "auto", 0, false, nullptr, nullptr, nullptr},
-    {"Gl45ForcedEs", nullptr, nullptr, "es", 0, true, nullptr, nullptr, nullptr},
-    {"Gl31TakesEs", "3.1", nullptr, nullptr, 0, true, nullptr, nullptr, nullptr},
-    {"Gl31ForcedGl", "3.1", nullptr, "gl", 0, false,
+    {"Gl45", nullptr, nullptr, "auto", 1, false, nullptr, nullptr, nullptr},
+    {"Gl45ForcedEs", nullptr, nullptr, "es", 1, true, nullptr, nullptr, nullptr},
+    {"Gl31TakesEs", "3.1", nullptr, nullptr, 1, true, nullptr, nullptr, nullptr},
+    {"Gl31ForcedGl", "3.1", nullptr, "gl", 1, false,
      "needs OpenGL 3.3; this driver offers OpenGL 3.1 and OpenGL ES 3.",
      "potrebuje OpenGL 3.3; tento ovladac ponuka OpenGL 3.1 a OpenGL ES 3.",
      "Couldn't create Direct3D device interface."},
-    {"Gl31Es20", "3.1", "2.0", nullptr, 1, false,
+    {"Gl31Es20", "3.1", "2.0", nullptr, 0, false,
      "needs OpenGL 3.3 or OpenGL ES 3.0; this driver offers OpenGL 3.1 and OpenGL ES 2.0",
      "potrebuje OpenGL 3.3 alebo OpenGL ES 3.0; tento ovladac ponuka OpenGL 3.1 a OpenGL ES 2.0",
      "Nemozem vytvorit rozhranie pre kreslenie.\r\nPravdepodobne zariadenie nepodporuje "
@@ -103,7 +103,7 @@ TEST_P(DriverPath, TakesTheGlItCanOrSaysWhatItNeeds)
     set("MESA_GLES_VERSION_OVERRIDE", c.glesOverride);
     set("QUORVANE_GL", c.asked);
     ::testing::internal::CaptureStderr();
-    const bool made = OpenDisplay(320, 240, false, c.language);
+    const bool made = OpenDisplay(320, 240, false, c.english);
     const std::string said = ::testing::internal::GetCapturedStderr();
     if (!c.refusal) {
         ASSERT_TRUE(made) << said;

@@ -53,9 +53,9 @@ class Overlay : public DisplayFixture {
 
 TEST_F(Overlay, HelpRowsStartAtTheirCellsInBothLanguages)
 {
-    g_settings.language = 0;
+    g_settings.english = 1;
     SeamImage english = TextOnlyFrame({kKeyH});
-    g_settings.language = 1;
+    g_settings.english = 0;
     SeamImage slovak = TextOnlyFrame({kKeyH});
     SeamImage none = TextOnlyFrame({});
 
@@ -85,27 +85,29 @@ TEST_F(Overlay, HelpRowsStartAtTheirCellsInBothLanguages)
 
 TEST_F(Overlay, LanguageFlipsFromTheFrameAfterControlL)
 {
-    g_settings.language = 0;
+    g_settings.english = 1;
     SeamImage english = TextOnlyFrame({kKeyH});
     SeamImage flipped = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
-    EXPECT_EQ(g_settings.language, 1);
+    EXPECT_EQ(g_settings.english, 0);
     // The flip comes before the text in the same frame, so that frame is already Slovak.
     EXPECT_NE(LitSpan(english, 120, 136), LitSpan(flipped, 120, 136));
 }
 
-// Ctrl+L goes on to the next row of the texts and from the last back to the first; the help page
-// is the selected row's (the made-up row has Slovak's, pixel for pixel).
-TEST_F(Overlay, ControlLGoesThroughEveryLanguageOfTheTexts)
+// With a third row in the texts, Ctrl+L still goes between English and Slovak alone, and the help
+// page is the chosen one's (the made-up row's help page has a heading of its own).
+TEST_F(Overlay, ControlLGoesBetweenEnglishAndSlovakWhateverRowsTheTextsHave)
 {
-    MadeUpLanguage third;
-    g_settings.language = 1;
+    const SeamImage english = TextOnlyFrame({kKeyH});
+    g_settings.english = 0;
     const SeamImage slovak = TextOnlyFrame({kKeyH});
-    const SeamImage made = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
-    EXPECT_EQ(g_settings.language, MadeUpLanguage::kRow);
-    EXPECT_EQ(made.rgba, slovak.rgba);
-    const SeamImage english = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
-    EXPECT_EQ(g_settings.language, 0);
-    EXPECT_NE(english.rgba, slovak.rgba);
+    MadeUpLanguage third;
+    g_settings.english = 1;
+    const SeamImage first = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
+    EXPECT_EQ(g_settings.english, 0);
+    EXPECT_EQ(first.rgba, slovak.rgba);
+    const SeamImage second = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
+    EXPECT_EQ(g_settings.english, 1);
+    EXPECT_EQ(second.rgba, english.rgba);
 }
 
 TEST_F(Overlay, TextIsCutAtEightHundredBySixHundredOnALargerDisplay)

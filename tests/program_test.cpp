@@ -467,19 +467,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, Question, ::testing::ValuesIn(kQuestionCases),
                              return std::string(info.param.name);
                          });
 
-// A third language is a row of the texts and its number in the settings: the question and the
-// messages come from its row.
-TEST_F(Program, AThirdLanguageIsARowOfTheTextsAndItsNumber)
+// The texts take a third row with its own question and messages, read as any row is; the program
+// still shows the row its language flag chooses, so "language = 2" leaves it English.
+TEST_F(Program, TheTextsTakeAThirdRowThatTheSettingsDoNotChoose)
 {
     MadeUpLanguage third;
+    const LanguageTexts &made = TextsOf(MadeUpLanguage::kRow);
+    EXPECT_STREQ(made.question.text, "Plenum?");
+    EXPECT_STREQ(made.messages[kNoWindow].caption, "ERRATUM");
     m_dir.WriteSettings("fullscreen=m\nlanguage=2\n");
     SeamAnswerMessageBoxes({IDYES});
     SeamFailCall(HookFault::kCreateWindowExA, 1);
 
     EXPECT_EQ(RunProgram(), 0);
-    ExpectBoxes({{"Plenum?", "Initium (F4 mutat)", MB_YESNO | MB_ICONQUESTION, false},
-                 {"Fenestra nulla.", "ERRATUM", MB_OK | MB_ICONEXCLAMATION, false}});
-    EXPECT_EQ(g_settings.language, MadeUpLanguage::kRow);
+    ExpectBoxes({{"Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                  MB_YESNO | MB_ICONQUESTION, false},
+                 {"Window Creation Error.", "ERROR", MB_OK | MB_ICONEXCLAMATION, false}});
+    EXPECT_EQ(g_settings.english, 1);
 }
 
 // Failures: which boxes appear, in which order, in each language.

@@ -227,27 +227,33 @@ TEST_F(SceneRender, ControlLFlipsTheLanguageAndLeavesLightingOn)
     Hold(VK_CONTROL);
     SeamClearDeviceLog();
     g_scene->Render();
-    EXPECT_EQ(g_settings.language, 1);
+    EXPECT_EQ(g_settings.english, 0);
     EXPECT_EQ(g_keys[kKeyL], 0);
     EXPECT_EQ(LastRenderState(D3DRS_LIGHTING), TRUE);
     g_scene->Render(); // Ctrl alone: no flip
-    EXPECT_EQ(g_settings.language, 1);
+    EXPECT_EQ(g_settings.english, 0);
     Hold(kKeyL); // a repeated key-down
     g_scene->Render();
-    EXPECT_EQ(g_settings.language, 0);
+    EXPECT_EQ(g_settings.english, 1);
+    g_settings.english = 7; // any nonzero flag is English, and flips to Slovak
+    Hold(kKeyL);
+    g_scene->Render();
+    EXPECT_EQ(g_settings.english, 0);
 }
 
 TEST_F(SceneRender, MissingTextureIsReportedByTheSceneThenByTheDisplay)
 {
     const struct {
-        int language;
+        int english;
         const char *sceneText;
-    } cases[] = {{0, "Couldn't initialize scene."}, {1, "Chyba pri vytvarani sceny."}};
+    } cases[] = {{1, "Couldn't initialize scene."},
+                 {0, "Chyba pri vytvarani sceny."},
+                 {-3, "Couldn't initialize scene."}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(c.english);
         CloseDisplay();
         ScratchDir scratch(false); // no data/mars.JPG here
-        ASSERT_FALSE(OpenDisplay(800, 600, false, c.language));
+        ASSERT_FALSE(OpenDisplay(800, 600, false, c.english));
         const std::vector<SeamMessageBox> &boxes = SeamMessageBoxes();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0].text, "Textura Nenajdena"); // in both languages

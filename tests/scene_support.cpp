@@ -24,7 +24,7 @@ void DisplayFixture::TearDown()
     CloseDisplay();
 }
 
-bool DisplayFixture::OpenDisplay(int width, int height, bool fullscreen, int language)
+bool DisplayFixture::OpenDisplay(int width, int height, bool fullscreen, int english)
 {
     CloseDisplay();
     SeamEnable();
@@ -34,7 +34,7 @@ bool DisplayFixture::OpenDisplay(int width, int height, bool fullscreen, int lan
     g_settings.height = height;
     g_settings.colorbit = 32;
     g_settings.fullscreen = fullscreen ? 1 : 0;
-    g_settings.language = language;
+    g_settings.english = english;
     g_initFailed = 0;
     g_spinAngle = 0.0f;
     bool made = CreateDisplay("Quorvane", width, height, 32, fullscreen);

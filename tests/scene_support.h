@@ -21,7 +21,7 @@ class DisplayFixture : public ::testing::Test {
     void TearDown() override;
 
     // Builds the display anew; false when CreateDisplay failed.
-    bool OpenDisplay(int width, int height, bool fullscreen, int language = 0);
+    bool OpenDisplay(int width, int height, bool fullscreen, int english = 1);
     void CloseDisplay();
 
     // Dispatches every pending window message.

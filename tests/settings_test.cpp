@@ -22,8 +22,8 @@
 // until it is compared here too.
 auto Fields(const AppSettings &s)
 {
-    const auto &[width, height, colorbit, fullscreen, language, synchronization, multisample] = s;
-    return std::make_tuple(width, height, colorbit, int(fullscreen), language, synchronization,
+    const auto &[width, height, colorbit, fullscreen, english, synchronization, multisample] = s;
+    return std::make_tuple(width, height, colorbit, int(fullscreen), english, synchronization,
                            multisample);
 }
 
@@ -35,7 +35,7 @@ bool operator==(const AppSettings &a, const AppSettings &b)
 void PrintTo(const AppSettings &s, std::ostream *out)
 {
     *out << "{width " << s.width << " height " << s.height << " colorbit " << s.colorbit
-         << " fullscreen " << int(s.fullscreen) << " language " << s.language << " synchronization "
+         << " fullscreen " << int(s.fullscreen) << " english " << s.english << " synchronization "
          << s.synchronization << " multisample " << s.multisample << "}";
 }
 
@@ -55,7 +55,7 @@ void PrintTo(const SettingsCase &c, std::ostream *out)
 }
 
 AppSettings With(std::int32_t width, std::int32_t height, std::int32_t colorbit,
-                 std::uint8_t fullscreen, std::int32_t language, std::int32_t synchronization,
+                 std::uint8_t fullscreen, std::int32_t english, std::int32_t synchronization,
                  std::int32_t multisample)
 {
     AppSettings s;
@@ -63,7 +63,7 @@ AppSettings With(std::int32_t width, std::int32_t height, std::int32_t colorbit,
     s.height = height;
     s.colorbit = colorbit;
     s.fullscreen = fullscreen;
-    s.language = language;
+    s.english = english;
     s.synchronization = synchronization;
     s.multisample = multisample;
     return s;
@@ -84,60 +84,60 @@ const SettingsCase kCases[] = {
      "// comment\n/width=640\n\n   \n\t\ndepth=32\nwidth:640\nwidths=640\n=640\n", kDefaults,
      false},
     {"SpacesAndTabsVanish", "full screen = n\n\twid th=6 40\nhei\tght =\t4 8 0 \n",
-     With(640, 480, 16, 0, 0, 0, 0), false},
-    {"FurtherEqualsSignsDropped", "width==640\nheight=4=80\n", With(640, 480, 16, 1, 0, 0, 0),
+     With(640, 480, 16, 0, 1, 0, 0), false},
+    {"FurtherEqualsSignsDropped", "width==640\nheight=4=80\n", With(640, 480, 16, 1, 1, 0, 0),
      false},
     {"SlashStartsComment", "width=640/480\n/height=480\ncolorbit=32// deep\n",
-     With(640, 600, 32, 1, 0, 0, 0), false},
+     With(640, 600, 32, 1, 1, 0, 0), false},
     {"CarriageReturnLineEnds", "width=640\r\nheight=480\r\nfullscreen=n\r\nlanguage=1\r\n",
-     With(640, 480, 16, 0, 1, 0, 0), false},
+     With(640, 480, 16, 0, 0, 0, 0), false},
     {"KeyWithoutEqualsAndCarriageReturnMatchesNothing", "width=1024\r\nwidth\r\n",
-     With(1024, 600, 16, 1, 0, 0, 0), false},
+     With(1024, 600, 16, 1, 1, 0, 0), false},
     {"KeyWithoutEqualsGivesNumberZeroAndNoLetter",
      "width=1024\nwidth\nfullscreen=n\nfullscreen\nmultisample=4\nmultisample\n",
-     With(800, 600, 16, 0, 0, 0, 0), false},
+     With(800, 600, 16, 0, 1, 0, 0), false},
     {"KeysInAnyCase", "WIDTH=1024\nHeight=768\nColorBit=32\nFULLSCREEN=n\nMultiSample=2\n",
-     With(1024, 768, 32, 0, 0, 0, 2), false},
-    {"UpperCaseLetterValues", "fullscreen=N\nsynchronization=Y\n", With(800, 600, 16, 0, 0, 1, 0),
+     With(1024, 768, 32, 0, 1, 0, 2), false},
+    {"UpperCaseLetterValues", "fullscreen=N\nsynchronization=Y\n", With(800, 600, 16, 0, 1, 1, 0),
      false},
     {"LetterAMeansYes", "fullscreen=n\nfullscreen=A\nsynchronization=a\n",
-     With(800, 600, 16, 1, 0, 1, 0), false},
+     With(800, 600, 16, 1, 1, 1, 0), false},
     {"WholeWordsByFirstLetter",
      "fullscreen=no\nfullscreen=yes\nsynchronization=Yes\n"
      "synchronization=No\n",
-     With(800, 600, 16, 1, 0, 0, 0), false},
+     With(800, 600, 16, 1, 1, 0, 0), false},
     {"OtherLettersChangeNothing",
      "fullscreen=n\nfullscreen=x\nfullscreen=\nsynchronization=y\nsynchronization=m\n"
      "synchronization=M\nsynchronization=\n",
-     With(800, 600, 16, 0, 0, 1, 0), false},
+     With(800, 600, 16, 0, 1, 1, 0), false},
     {"UpperCaseMAsks", "fullscreen=M\n", kDefaults, true},
-    {"LongLineCommentEndsWithItsPiece", kCommentThenSetting.c_str(), With(640, 600, 16, 1, 0, 0, 0),
+    {"LongLineCommentEndsWithItsPiece", kCommentThenSetting.c_str(), With(640, 600, 16, 1, 1, 0, 0),
      false},
     {"LongLineValueInNextPiece", kSplitSetting.c_str(), kDefaults, false},
-    {"LastLineWithoutNewline", "width=640\nheight=480", With(640, 480, 16, 1, 0, 0, 0), false},
+    {"LastLineWithoutNewline", "width=640\nheight=480", With(640, 480, 16, 1, 1, 0, 0), false},
     {"QuestionNotTakenBack", "fullscreen=m\nfullscreen=y\n", kDefaults, true},
-    {"QuestionStaysAfterNo", "fullscreen=m\nfullscreen=n\n", With(800, 600, 16, 0, 0, 0, 0), true},
-    {"LanguageOneIsSlovak", "language=1\n", With(800, 600, 16, 1, 1, 0, 0), false},
+    {"QuestionStaysAfterNo", "fullscreen=m\nfullscreen=n\n", With(800, 600, 16, 0, 1, 0, 0), true},
+    {"LanguageOneIsSlovak", "language=1\n", With(800, 600, 16, 1, 0, 0, 0), false},
     {"LanguageZeroIsEnglish", "language=1\nlanguage=0\n", kDefaults, false},
     {"LanguageTwoChangesNothing", "language=1\nlanguage=2\nlanguage=-1\n",
-     With(800, 600, 16, 1, 1, 0, 0), false},
+     With(800, 600, 16, 1, 0, 0, 0), false},
     {"LanguageWordIsZero", "language=1\nlanguage=sk\n", kDefaults, false},
     {"ZeroNumbersGiveDefaults", "width=0\nheight=0\ncolorbit=0\nmultisample=0\n", kDefaults, false},
     {"NonNumbersGiveZero", "width=abc\nheight=-\ncolorbit=+-5\nmultisample=x4\n", kDefaults, false},
     {"NegativeNumbersStay", "width=-640\nheight=-1\ncolorbit=-5\nmultisample=-2\n",
-     With(-640, -1, -5, 1, 0, 0, -2), false},
+     With(-640, -1, -5, 1, 1, 0, -2), false},
     {"DigitsUntilTheFirstOther", "width=640x480\nheight=+480\ncolorbit=24bit\n",
-     With(640, 480, 24, 1, 0, 0, 0), false},
+     With(640, 480, 24, 1, 1, 0, 0), false},
     {"HugeNumbersSaturate",
      "width=99999999999\nheight=-99999999999\nmultisample="
      "123456789012345678901234567890\n",
-     With(INT32_MAX, INT32_MIN, 16, 1, 0, 0, INT32_MAX), false},
+     With(INT32_MAX, INT32_MIN, 16, 1, 1, 0, INT32_MAX), false},
     {"NumbersAtTheLimits",
      "width=2147483647\nheight=-2147483648\ncolorbit=2147483648\n"
      "multisample=-2147483649\n",
-     With(INT32_MAX, INT32_MIN, INT32_MAX, 1, 0, 0, INT32_MIN), false},
+     With(INT32_MAX, INT32_MIN, INT32_MAX, 1, 1, 0, INT32_MIN), false},
     {"LaterLineWins", "width=640\nwidth=1024\ncolorbit=24\ncolorbit=32\n",
-     With(1024, 600, 32, 1, 0, 0, 0), false},
+     With(1024, 600, 32, 1, 1, 0, 0), false},
 };
 
 class SettingsFile : public ::testing::TestWithParam<SettingsCase> {};
@@ -232,7 +232,7 @@ TEST(ShippedSettings, EveryLineFitsOnePieceAndGivesTheDocumentedStart)
     dir.WriteSettings(bytes);
     g_settings = AppSettings();
     EXPECT_FALSE(LoadSettings());
-    EXPECT_EQ(g_settings, With(800, 600, 32, 0, 0, 0, 0));
+    EXPECT_EQ(g_settings, With(800, 600, 32, 0, 1, 0, 0));
 
     // It sets each key the program reads, and no other.
     std::vector<std::string> keys;

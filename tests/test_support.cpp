@@ -40,22 +40,19 @@ const bool g_freshProgramState = [] {
 } // namespace
 
 MadeUpLanguage::MadeUpLanguage()
-    : m_rows{kLanguages[0], kLanguages[1], kLanguages[0]}, m_previous(g_languages),
-      m_previousCount(g_languageCount)
+    : m_rows{kLanguages[kEnglishRow], kLanguages[kSlovakRow], kLanguages[kEnglishRow]},
+      m_previous(g_languages)
 {
     LanguageTexts &row = m_rows[kRow];
     row.question = {"Plenum?", "Initium (F4 mutat)", MB_ICONQUESTION};
     row.messages[kNoWindow] = {"Fenestra nulla.", "ERRATUM", MB_ICONEXCLAMATION};
-    for (int i = 0; i < kHelpRowCount; ++i)
-        row.help[i] = kLanguages[1].help[i];
+    row.help[2] = "Claves:"; // the heading
     g_languages = m_rows;
-    g_languageCount = 3;
 }
 
 MadeUpLanguage::~MadeUpLanguage()
 {
     g_languages = m_previous;
-    g_languageCount = m_previousCount;
 }
 
 SavedEnvironment::SavedEnvironment(std::initializer_list<const char *> names)

@@ -41,9 +41,9 @@ class SavedEnvironment {
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-// A third language, made up and not shipped, as the program's texts while the object lives: row 2
-// (language = 2), with a question and a window-creation message of its own, Slovak's help page and
-// English's other messages. What a new language takes is this row and its number.
+// A third language, made up and not shipped, as the program's texts while the object lives: row 2,
+// with a question, a window-creation message and a help heading of its own and English's other
+// texts. The table takes it as it is; the program's flag chooses only English or Slovak.
 class MadeUpLanguage {
   public:
     static constexpr int kRow = 2;
@@ -55,7 +55,6 @@ class MadeUpLanguage {
   private:
     LanguageTexts m_rows[3];
     const LanguageTexts *m_previous;
-    std::int32_t m_previousCount;
 };
 
 // The tests run a second time on the device's OpenGL ES path (QUORVANE_GL=es); there the device

@@ -118,7 +118,7 @@ void FuzzSettingsFile(const std::uint8_t *data, std::size_t size)
     const bool ask = LoadSettings();
     Check(g_settings.width != 0 && g_settings.height != 0 && g_settings.colorbit != 0,
           "width, height and colour depth are never 0");
-    Check(g_settings.fullscreen <= 1 && (g_settings.language == 0 || g_settings.language == 1) &&
+    Check(g_settings.fullscreen <= 1 && (g_settings.english == 0 || g_settings.english == 1) &&
               (g_settings.synchronization == 0 || g_settings.synchronization == 1),
           "the flags are 0 or 1");
     Check(!ask || (size > 0 && (std::memchr(data, 'm', size) || std::memchr(data, 'M', size))),
