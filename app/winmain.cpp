@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/settings.h"
+#include "app/texts.h"
 #include "app/window_proc.h"
 #include "display/display.h"
 #include "platform/win32.h"
@@ -23,12 +24,10 @@ bool CreateDisplayFromSettings()
 
 void AskForFullScreen()
 {
-    const bool english = g_settings.english != 0;
-    const char *text = english ? "Would You Like To Run In Fullscreen Mode?" : "Cela obrazovka?";
-    const char *caption =
-        english ? "Start FullScreen?" : "Nastavenie obrazovky (pocas behu pomocou F4)";
+    const MessageText &question = Texts().question;
     g_settings.fullscreen =
-        MessageBoxA(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDNO ? 0 : 1;
+        MessageBoxA(nullptr, question.text, question.caption, MB_YESNO | question.icon) == IDNO ? 0
+                                                                                                : 1;
 }
 
 // Clearing the slot first makes every key-down of F4, auto-repeats included, switch once.

@@ -2,6 +2,7 @@
 #include "display/display.h"
 
 #include "app/settings.h"
+#include "app/texts.h"
 #include "app/window_proc.h"
 #include "scene/scene.h"
 
@@ -21,63 +22,14 @@ namespace {
 
 const char kClassName[] = "DX";
 
-// A failure message as shown in one language.
-struct MessageText {
-    const char *text;
-    const char *caption;
-    UINT icon;
-};
-
-struct DisplayMessage {
-    MessageText english;
-    MessageText slovak;
-};
-
-const DisplayMessage kNoDirect3D = {
-    {"Couldn't initialize Direct3D\nMake sure you have DirectX 8.1 or later installed.", "Error",
-     MB_ICONERROR},
-    {"Nemozem inicializovat DX8.1\nPravdepodobne DX8.1 nie je spravne nainstalovany", "Error",
-     MB_ICONERROR},
-};
-const DisplayMessage kNoClass = {
-    {"Failed To Register The Window Class.", "ERROR", MB_ICONERROR},
-    {"Chyba pri registracii triedy okna.", "ERROR", MB_ICONERROR},
-};
-const DisplayMessage kNoWindow = {
-    {"Window Creation Error.", "ERROR", MB_ICONEXCLAMATION},
-    {"Chyba pri tvorbe okna.", "ERROR", MB_ICONEXCLAMATION},
-};
-const DisplayMessage kNoDisplayMode = {
-    {"Error in GetAdapterDisplayMode.", "ERROR", MB_ICONEXCLAMATION},
-    {"Error in GetAdapterDisplayMode.", "ERROR", MB_ICONEXCLAMATION},
-};
-const DisplayMessage kNoDevice = {
-    {"Couldn't create Direct3D device interface.", "Error", MB_ICONERROR},
-    {"Nemozem vytvorit rozhranie pre kreslenie.\r\nPravdepodobne zariadenie nepodporuje "
-     "pozadovane rozlisenie a rezim.\r\nCreat IDirect3DDevice8 fail.",
-     "ERROR", MB_ICONEXCLAMATION},
-};
-const DisplayMessage kNoScene = {
-    {"Couldn't initialize scene.", "ERROR", MB_ICONEXCLAMATION},
-    {"Chyba pri vytvarani sceny.", "ERROR", MB_ICONEXCLAMATION},
-};
-const DisplayMessage kWindowNotDestroyed = {
-    {"Error: hWnd.", "ERROR", MB_ICONINFORMATION},
-    {"Chyba: hWnd.", "ERROR", MB_ICONINFORMATION},
-};
-const DisplayMessage kClassNotUnregistered = {
-    {"Couldn't unregister window class", "ERROR", MB_ICONINFORMATION},
-    {"Nejde odregistrovat okno.", "ERROR", MB_ICONINFORMATION},
-};
-
 // The language is the one selected when the box comes up, so Ctrl+L during a run counts.
-void ShowMessage(const DisplayMessage &message)
+void ShowMessage(Message message)
 {
-    const MessageText &shown = g_settings.english != 0 ? message.english : message.slovak;
+    const MessageText &shown = Texts().messages[message];
     MessageBoxA(nullptr, shown.text, shown.caption, MB_OK | shown.icon);
 }
 
-bool Fail(const DisplayMessage &message)
+bool Fail(Message message)
 {
     DestroyDisplay();
     ShowMessage(message);

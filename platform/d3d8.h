@@ -9,7 +9,8 @@
 // the D3DX loader; one directional light with a material; the fixed-function states
 // CULLMODE, ZENABLE, ZFUNC, LIGHTING, AMBIENT, FILLMODE, SHADEMODE; stage-0 colour op
 // MODULATE/DISABLE/SELECTARG1 with TEXTURE/CURRENT/DIFFUSE arguments and MIN/MAG/MIP filters;
-// triangle strips and lists; image surfaces in A8R8G8B8 and reading the front buffer into them.
+// DrawPrimitive of point lists, line lists and strips, triangle lists, strips and fans; image
+// surfaces in A8R8G8B8 and reading the front buffer into them.
 //
 // Does NOT support: Reset and TestCooperativeLevel (a device is never lost), index buffers,
 // vertex or pixel shaders, more than one light or texture stage, stencil, fog, alpha blending of

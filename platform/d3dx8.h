@@ -8,8 +8,10 @@
 // Supports: CreateFontA descriptions (height as cell height when positive, character height when
 // negative; weight; italic; face name resolved by the font matcher, falling back to its best
 // match); ID3DXFont Begin/DrawTextA/End with format 0 (left, top, single line, clipped to the
-// rectangle) and DT_NOCLIP; D3DXCreateTextureFromFileExA for JPEG files (baseline, progressive,
-// greyscale, CMYK) into R8G8B8/X8R8G8B8 textures with a full box-filtered mip chain.
+// rectangle) and DT_NOCLIP, its text one byte a character in Windows-1252 (the message boxes take
+// UTF-8, platform/win32.h: only ASCII shows alike in both); D3DXCreateTextureFromFileExA for JPEG
+// files (baseline, progressive, greyscale, CMYK) into R8G8B8/X8R8G8B8 textures with a full
+// box-filtered mip chain.
 //
 // Does NOT support: other image formats, rescaling to a width or height other than the file's,
 // colour keys other than none/opaque black, palettes,

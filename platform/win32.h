@@ -7,6 +7,10 @@
 // the cursor display counter and a virtual cursor while it is hidden; the performance counter and
 // the millisecond clock; the program's own icon resource 101.
 //
+// Text: window titles and message boxes take their 8-bit text as UTF-8 (SDL's dialogs, the page's
+// alert() and confirm(); so does standard error). The D3DX font reads its bytes as Windows-1252
+// (platform/d3dx8.h), so only ASCII shows the same in both; the program's texts are ASCII.
+//
 // Does NOT support: child windows, menus, painting (WM_PAINT, GDI drawing), timers, hooks,
 // clipboard, several threads, message filters in PeekMessageA, window extra bytes. A call outside
 // this contract fails (FALSE, 0 or NULL) and reports why once on standard error.

@@ -2,6 +2,7 @@
 #include "scene/scene.h"
 
 #include "app/settings.h"
+#include "app/texts.h"
 #include "display/display.h"
 #include "platform/d3dx8.h"
 #include "platform/win32.h"
@@ -51,7 +52,8 @@ Scene::Scene()
         D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000, nullptr, nullptr, &m_texture);
     if (FAILED(result)) {
         m_texture = nullptr;
-        MessageBoxA(g_hWnd, "Textura Nenajdena", "Error", MB_OK);
+        const MessageText &shown = Texts().messages[kNoTexture];
+        MessageBoxA(g_hWnd, shown.text, shown.caption, MB_OK | shown.icon);
         g_initFailed = 1;
     }
 }

@@ -16,6 +16,7 @@ struct BenchModule {
 
 TEST(BenchFrames, TheProgramClosesItselfAfterTheAskedFrames)
 {
+    SavedEnvironment saved{"QUORVANE_BENCH_FRAMES"};
     ::setenv("QUORVANE_BENCH_FRAMES", "3", 1);
     BenchInstall();
     SeamEnable();

@@ -5,6 +5,7 @@
 
 #include "platform/d3d8.h"
 #include "platform/d3d8/d3d8_export.h"
+#include "platform/host/host_export.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "test_support.h"
@@ -35,9 +36,9 @@ class DeviceTest : public ::testing::Test {
     void SetUp() override
     {
         SeamEnable();
-        OpenWindow(kWidth, kHeight, 20, 30);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight, 20, 30));
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_d3d, nullptr);
+        ASSERT_NE(m_d3d, nullptr) << "no Direct3D object: " << HostVideoProblem();
     }
 
     void TearDown() override
@@ -62,7 +63,7 @@ class DeviceTest : public ::testing::Test {
         m_window = CreateWindowExA(0, "D3D8TEST", "device test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                    CW_USEDEFAULT, outer.right - outer.left,
                                    outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(m_window, nullptr);
+        ASSERT_NE(m_window, nullptr) << "no window: " << HostVideoProblem();
         SetWindowPos(m_window, HWND_NOTOPMOST, outer.left + x, outer.top + y,
                      outer.right - outer.left, outer.bottom - outer.top, SWP_SHOWWINDOW);
     }

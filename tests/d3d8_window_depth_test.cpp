@@ -6,6 +6,7 @@
 #include "gl_api.h"
 #include "platform/host/host_export.h"
 #include "platform/win32/win32_export.h"
+#include "test_support.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -70,6 +71,8 @@ class XServerDevice : public DeviceTest {
     {
         if (m_server.Display().empty())
             GTEST_SKIP() << "Xvfb cannot be started";
+        // A host an earlier test of this process started is on another driver.
+        HostShutdown();
         setenv("DISPLAY", m_server.Display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -111,6 +114,8 @@ class XServerDevice : public DeviceTest {
     }
 
     PrivateXServer m_server;
+    // The next test in this process gets the display and driver it started with back.
+    SavedEnvironment m_environment{"DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
 };
 
 struct DepthCase {

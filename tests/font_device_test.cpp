@@ -37,9 +37,9 @@ class FontDevice : public DeviceTest {
     void SetUp() override
     {
         SeamEnable();
-        OpenWindow(kFrameWidth, kFrameHeight, 20, 30);
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(kFrameWidth, kFrameHeight, 20, 30));
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_d3d, nullptr);
+        ASSERT_NE(m_d3d, nullptr) << "no Direct3D object: " << HostVideoProblem();
         D3DPRESENT_PARAMETERS pp = Windowed();
         pp.BackBufferWidth = kFrameWidth;
         pp.BackBufferHeight = kFrameHeight;

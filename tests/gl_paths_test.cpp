@@ -83,6 +83,12 @@ const DriverCase g_driverCases[] = {
 class DriverPath : public DisplayFixture, public ::testing::WithParamInterface<DriverCase> {
   protected:
     void SetUp() override {}
+    // The host's GL stays as it was chosen until video starts again.
+    void TearDown() override
+    {
+        DisplayFixture::TearDown();
+        HostShutdown();
+    }
 };
 
 TEST_P(DriverPath, TakesTheGlItCanOrSaysWhatItNeeds)
@@ -90,16 +96,23 @@ TEST_P(DriverPath, TakesTheGlItCanOrSaysWhatItNeeds)
     const DriverCase &c = GetParam();
     if (OnEsPath())
         GTEST_SKIP() << "chooses its own GL";
+    if ((c.glOverride || c.glesOverride) &&
+        ::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
+        GTEST_SKIP() << "Mesa reads its version overrides once a process: run alone, as ctest does";
     auto set = [](const char *name, const char *value) {
         if (value)
             setenv(name, value, 1);
         else
             unsetenv(name);
     };
+    SavedEnvironment saved{"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE",
+                           "MESA_GLES_VERSION_OVERRIDE", "QUORVANE_GL"};
     set("MESA_GL_VERSION_OVERRIDE", c.glOverride);
     set("MESA_GLSL_VERSION_OVERRIDE", c.glOverride ? "140" : nullptr);
     set("MESA_GLES_VERSION_OVERRIDE", c.glesOverride);
     set("QUORVANE_GL", c.asked);
+    CloseDisplay();
+    HostShutdown(); // video starts again, and reads QUORVANE_GL then
     ::testing::internal::CaptureStderr();
     const bool made = OpenDisplay(320, 240, false, c.english);
     const std::string said = ::testing::internal::GetCapturedStderr();

@@ -39,6 +39,8 @@ done <<'PLANTS'
 app/window_proc.cpp|#include <SDL.h>|the system may not use sdl2
 scene/scene.cpp|#include <epoxy/gl.h>|the system may not use gl
 overlay/overlay_font.cpp|#include <ft2build.h>|the system may not use freetype
+overlay/overlay_font.cpp|#include <zlib.h>|the system includes a header of no library of platform/layers.txt
+platform/d3dx/font_face.cpp|#include <curl/curl.h>|platform/d3dx includes a header of no library
 display/display.cpp|#include "platform/win32/win_internal.h"|the system may use of the platform only platform/*.h
 display/display.cpp|#include "platform/host/host_export.h"|the system may use of the platform only platform/*.h
 platform/win32/win_queue.cpp|#include <SDL.h>|platform/win32 may not use sdl2
@@ -81,7 +83,8 @@ platform/extra/extra.cpp|#include "platform/win32.h"|platform/extra is in no row
 platform/d3d8/gl_export.h|#pragma once|gl_export.h: named as an export, which no row of platform/layers.txt has
 PLANTS
 
-# The same for the table: each row below is a sed expression that changes the copy's table.
+# The same for the table, which scripts/layers reads for the check: each row below is a sed
+# expression that changes the copy's table.
 table=platform/layers.txt
 cp "$work/$table" "$work/$table.clean"
 while IFS='|' read -r edit says; do
@@ -97,6 +100,13 @@ while IFS='|' read -r edit says; do
     fi
 done <<'EDITS'
 s#platform/bench/bench_export.h #platform/bench/bench_frames.h #|an export of platform/bench is named bench_export.h
+/^crt /s/desktop,web/desktop,mars/|platform/crt: built for "mars", which is no host of the table (hosts: desktop, web, null)
+/^d3dx /s/freetype,jpeg/freetype,jpeg,zlib/|platform/d3dx: links "zlib", which is no library of the table
+/^font_match  *platform\/font_match\/web /d|platform/d3dx uses font_match, which has no row for web
+/^bench /s/win32,hooks/win32,hooks,audio/|platform/bench: uses "audio", which is no layer of the table
+/^host  *platform\/host_sdl /s/sdl2$/sdl2,x11/|platform/host_sdl links x11, which web has not
+/^sdl2 /s/ none / /|library sdl2: 6 columns, where the hosts (desktop, web, null) make 7
+/^null /d|library sdl2: 7 columns, where the hosts (desktop, web) make 6
 EDITS
 rm "$work/$table.clean"
 

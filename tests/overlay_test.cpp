@@ -6,6 +6,7 @@
 #include "app/window_proc.h"
 #include "display/display.h"
 #include "scene_support.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,23 @@ TEST_F(Overlay, LanguageFlipsFromTheFrameAfterControlL)
     EXPECT_EQ(g_settings.english, 0);
     // The flip comes before the text in the same frame, so that frame is already Slovak.
     EXPECT_NE(LitSpan(english, 120, 136), LitSpan(flipped, 120, 136));
+}
+
+// With a third row in the texts, Ctrl+L still goes between English and Slovak alone, and the help
+// page is the chosen one's (the made-up row's help page has a heading of its own).
+TEST_F(Overlay, ControlLGoesBetweenEnglishAndSlovakWhateverRowsTheTextsHave)
+{
+    const SeamImage english = TextOnlyFrame({kKeyH});
+    g_settings.english = 0;
+    const SeamImage slovak = TextOnlyFrame({kKeyH});
+    MadeUpLanguage third;
+    g_settings.english = 1;
+    const SeamImage first = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
+    EXPECT_EQ(g_settings.english, 0);
+    EXPECT_EQ(first.rgba, slovak.rgba);
+    const SeamImage second = TextOnlyFrame({kKeyH, VK_CONTROL, kKeyL});
+    EXPECT_EQ(g_settings.english, 1);
+    EXPECT_EQ(second.rgba, english.rgba);
 }
 
 TEST_F(Overlay, TextIsCutAtEightHundredBySixHundredOnALargerDisplay)

@@ -467,6 +467,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, Question, ::testing::ValuesIn(kQuestionCases),
                              return std::string(info.param.name);
                          });
 
+// The texts take a third row with its own question and messages, read as any row is; the program
+// still shows the row its language flag chooses, so "language = 2" leaves it English.
+TEST_F(Program, TheTextsTakeAThirdRowThatTheSettingsDoNotChoose)
+{
+    MadeUpLanguage third;
+    const LanguageTexts &made = TextsOf(MadeUpLanguage::kRow);
+    EXPECT_STREQ(made.question.text, "Plenum?");
+    EXPECT_STREQ(made.messages[kNoWindow].caption, "ERRATUM");
+    m_dir.WriteSettings("fullscreen=m\nlanguage=2\n");
+    SeamAnswerMessageBoxes({IDYES});
+    SeamFailCall(HookFault::kCreateWindowExA, 1);
+
+    EXPECT_EQ(RunProgram(), 0);
+    ExpectBoxes({{"Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                  MB_YESNO | MB_ICONQUESTION, false},
+                 {"Window Creation Error.", "ERROR", MB_OK | MB_ICONEXCLAMATION, false}});
+    EXPECT_EQ(g_settings.english, 1);
+}
+
 // Failures: which boxes appear, in which order, in each language.
 enum MessageId {
     kNoDirect3D,
@@ -619,6 +638,15 @@ const FailureCase kFailureCases[] = {
 class Failure : public ::testing::TestWithParam<std::tuple<FailureCase, bool>> {
   protected:
     void SetUp() override { SeamEnable(); }
+    // The window and class that a failed teardown kept go with the test, as they would with its
+    // process, so that the next program of this process can register its class.
+    void TearDown() override
+    {
+        if (HWND left = SeamProgramWindow())
+            DestroyWindow(left);
+        UnregisterClassA("DX", Instance());
+        UnregisterClassA("DX", nullptr);
+    }
 };
 
 TEST_P(Failure, ShowsItsMessagesAndEndsWithZero)

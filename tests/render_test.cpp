@@ -235,6 +235,10 @@ TEST_F(SceneRender, ControlLFlipsTheLanguageAndLeavesLightingOn)
     Hold(kKeyL); // a repeated key-down
     g_scene->Render();
     EXPECT_EQ(g_settings.english, 1);
+    g_settings.english = 7; // any nonzero flag is English, and flips to Slovak
+    Hold(kKeyL);
+    g_scene->Render();
+    EXPECT_EQ(g_settings.english, 0);
 }
 
 TEST_F(SceneRender, MissingTextureIsReportedByTheSceneThenByTheDisplay)
@@ -242,7 +246,9 @@ TEST_F(SceneRender, MissingTextureIsReportedByTheSceneThenByTheDisplay)
     const struct {
         int english;
         const char *sceneText;
-    } cases[] = {{1, "Couldn't initialize scene."}, {0, "Chyba pri vytvarani sceny."}};
+    } cases[] = {{1, "Couldn't initialize scene."},
+                 {0, "Chyba pri vytvarani sceny."},
+                 {-3, "Couldn't initialize scene."}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.english);
         CloseDisplay();

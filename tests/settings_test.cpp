@@ -13,7 +13,31 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+// Settings compared whole: the structured binding stops compiling when AppSettings gains a field,
+// until it is compared here too.
+auto Fields(const AppSettings &s)
+{
+    const auto &[width, height, colorbit, fullscreen, english, synchronization, multisample] = s;
+    return std::make_tuple(width, height, colorbit, int(fullscreen), english, synchronization,
+                           multisample);
+}
+
+bool operator==(const AppSettings &a, const AppSettings &b)
+{
+    return Fields(a) == Fields(b);
+}
+
+void PrintTo(const AppSettings &s, std::ostream *out)
+{
+    *out << "{width " << s.width << " height " << s.height << " colorbit " << s.colorbit
+         << " fullscreen " << int(s.fullscreen) << " english " << s.english << " synchronization "
+         << s.synchronization << " multisample " << s.multisample << "}";
+}
 
 namespace {
 
@@ -127,13 +151,7 @@ TEST_P(SettingsFile, LoadsIntoSettings)
     g_settings = AppSettings();
 
     EXPECT_EQ(LoadSettings(), c.ask);
-    EXPECT_EQ(g_settings.width, c.expected.width);
-    EXPECT_EQ(g_settings.height, c.expected.height);
-    EXPECT_EQ(g_settings.colorbit, c.expected.colorbit);
-    EXPECT_EQ(g_settings.fullscreen, c.expected.fullscreen);
-    EXPECT_EQ(g_settings.english, c.expected.english);
-    EXPECT_EQ(g_settings.synchronization, c.expected.synchronization);
-    EXPECT_EQ(g_settings.multisample, c.expected.multisample);
+    EXPECT_EQ(g_settings, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsFile, ::testing::ValuesIn(kCases),
@@ -157,10 +175,7 @@ TEST_P(SettingsNotAPlainFile, CountsAsNoFile)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("data/init.txt is a"), std::string::npos) << said;
     EXPECT_NE(said.find("not a plain file"), std::string::npos) << said;
-    EXPECT_EQ(g_settings.width, kDefaults.width);
-    EXPECT_EQ(g_settings.height, kDefaults.height);
-    EXPECT_EQ(g_settings.colorbit, kDefaults.colorbit);
-    EXPECT_EQ(g_settings.fullscreen, kDefaults.fullscreen);
+    EXPECT_EQ(g_settings, kDefaults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SettingsNotAPlainFile,
@@ -217,14 +232,52 @@ TEST(ShippedSettings, EveryLineFitsOnePieceAndGivesTheDocumentedStart)
     dir.WriteSettings(bytes);
     g_settings = AppSettings();
     EXPECT_FALSE(LoadSettings());
-    const AppSettings expected = With(800, 600, 32, 0, 1, 0, 0);
-    EXPECT_EQ(g_settings.width, expected.width);
-    EXPECT_EQ(g_settings.height, expected.height);
-    EXPECT_EQ(g_settings.colorbit, expected.colorbit);
-    EXPECT_EQ(g_settings.fullscreen, expected.fullscreen);
-    EXPECT_EQ(g_settings.english, expected.english);
-    EXPECT_EQ(g_settings.synchronization, expected.synchronization);
-    EXPECT_EQ(g_settings.multisample, expected.multisample);
+    EXPECT_EQ(g_settings, With(800, 600, 32, 0, 1, 0, 0));
+
+    // It sets each key the program reads, and no other.
+    std::vector<std::string> keys;
+    char line[100], key[100], value[100];
+    std::FILE *file = std::fopen(QV_SOURCE_DIR "/data/init.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    while (ReadSettingLine(line, file, key, value, 100))
+        if (key[0] != '\0')
+            keys.push_back(_strlwr(key));
+    std::fclose(file);
+    for (const char *known : kSettingKeys)
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), known), 1) << known;
+    EXPECT_EQ(keys.size(), std::size(kSettingKeys));
+}
+
+// The system's list of keys is the one LoadSettings reads: a line of each listed key changes the
+// settings, a line of any other key none.
+TEST(SettingKeys, EachListedKeyIsReadAndNoOtherIs)
+{
+    const std::pair<const char *, const char *> lines[] = {
+        {"fullscreen", "fullscreen = n\n"},   {"width", "width = 640\n"},
+        {"height", "height = 480\n"},         {"colorbit", "colorbit = 24\n"},
+        {"language", "language = 1\n"},       {"synchronization", "synchronization = y\n"},
+        {"multisample", "multisample = 2\n"},
+    };
+    for (const char *known : kSettingKeys) {
+        SCOPED_TRACE(known);
+        const auto found = std::find_if(std::begin(lines), std::end(lines), [&](const auto &l) {
+            return std::string(l.first) == known;
+        });
+        ASSERT_NE(found, std::end(lines)) << "a listed key without a line here";
+        ScratchDir dir(false);
+        dir.WriteSettings(found->second);
+        g_settings = AppSettings();
+        LoadSettings();
+        EXPECT_FALSE(g_settings == kDefaults);
+    }
+    for (const char *other : {"depth = 8\n", "frame_rate = 2\n", "widths = 640\n"}) {
+        SCOPED_TRACE(other);
+        ScratchDir dir(false);
+        dir.WriteSettings(other);
+        g_settings = AppSettings();
+        LoadSettings();
+        EXPECT_EQ(g_settings, kDefaults);
+    }
 }
 
 // The reader's own contract: a line without '=' still counts as read; at the end of the file it

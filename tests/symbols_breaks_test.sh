@@ -3,7 +3,7 @@
 # tests/symbols_test.sh catches a broken layer in the built libraries: each row below takes a
 # use or a library away from a copy of the table (or moves a row to the other host), and the
 # check of the same libraries must then fail, saying what they call that the table no longer
-# allows.
+# allows; a table that names an unknown host or library, or misses a row, fails it as well.
 #   tests/symbols_breaks_test.sh TABLE BUILT
 set -u
 table=$1
@@ -34,13 +34,17 @@ done <<'BREAKS'
 /^win32 /s/host,//|platform/win32 calls platform/host
 /^entry +platform\/entry\/desktop /s/,bench//|platform/entry/desktop calls platform/bench
 /^system /s/,d3dx//|the system calls platform/d3dx
-/^host +platform\/host_sdl +all/s/ all / web /|platform/host calls platform/host_sdl, a row of its own layer
+/^host +platform\/host_sdl +desktop,web/s/ desktop,web / web        /|platform/host calls platform/host_sdl, a row of its own layer
 /^host +platform\/host_sdl /s/sdl2$/-/|platform/host_sdl calls sdl2, which
 /^host +platform\/host /s/sdl2,x11,dl/sdl2,dl/|platform/host binds x11 by name
 /^host +platform\/host /s/sdl2,x11,dl/sdl2,x11/|platform/host calls dl
+/^host +platform\/host /s/sdl2,x11,dl/x11,dl/|platform/host calls sdl2, which
 /^d3d8 /s/ gl$/ -/|platform/d3d8 calls gl
 /^font_match +platform\/font_match\/fontconfig /s/fontconfig$/-/|platform/font_match/fontconfig calls fontconfig
 /^d3dx /s/freetype,jpeg/freetype/|platform/d3dx calls jpeg
+/^crt /s/desktop,web/desktop,mars/|platform/crt: built for "mars", which is no host of the table
+/^d3dx /s/freetype,jpeg/freetype,jpeg,zlib/|platform/d3dx: links "zlib", which is no library of the table
+/^font_match +platform\/font_match\/fontconfig /d|platform/d3dx uses font_match, which has no row for desktop
 BREAKS
 
 # A name to bind is one in an object's data, not in its debug information: an object of d3d8's

@@ -10,6 +10,7 @@
 #     of its own layer counts where every build of the row has it: the host's rows may call what
 #     both hosts share, not the other way round); new and delete, which the C++ runtime lets a
 #     program replace, are the runtime's whichever row replaces them.
+# A row of the table built for no host, or the table broken, fails before any file is read.
 # NM names the nm to read them with (emnm for the web build's wasm archives).
 #   tests/symbols_test.sh TABLE BUILT
 set -u
@@ -19,6 +20,8 @@ built=$2
 nm=${NM:-nm}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The table as its one reader checks and writes it.
+bash "$(dirname "$0")/../scripts/layers" "$table" >"$work/table" || exit 1
 demangle() { if command -v c++filt >/dev/null 2>&1; then c++filt; else cat; fi; }
 # The strings of the files' loaded data, where a name to bind is kept, and not of their debug
 # information, whose bytes can spell a name by chance. strings -d tells the two apart only in an
@@ -64,35 +67,28 @@ done <"$built"
 
 report=$(awk -F'\t' -v table="$table" -v work="$work" '
 function alternatives(list) { gsub(/,/, "|", list); return list }
-function readtable(   text, f, n, i, k, parts, section) {
-    while ((getline text < table) > 0) {
-        if (text ~ /^[ \t]*(#|$)/) continue
-        if (text ~ /^(folders|libraries):$/) { section = text; continue }
-        n = split(text, f, /[ \t]+/)
-        if (section == "folders:" && n == 6) {
-            layer[f[2]] = f[1]
-            build[f[2]] = f[3]
-            name[f[2]] = f[2] ~ /,/ ? "the system" : f[2]
-            if (f[5] != "-") { k = split(f[5], parts, ","); for (i = 1; i <= k; i++) uses[f[2], parts[i]] = 1 }
-            if (f[6] != "-") {
-                k = split(f[6], parts, ",")
-                for (i = 1; i <= k; i++) {
-                    links[f[2], parts[i]] = 1
-                    given[parts[i]] = given[parts[i]] (given[parts[i]] == "" ? "" : ", ") name[f[2]]
-                }
+function readtable(   text, f, i, k, parts) {
+    while ((getline text < (work "/table")) > 0) {
+        split(text, f, "\t")
+        if (f[1] == "row") {
+            layer[f[2]] = f[3]
+            name[f[2]] = f[10]
+            if (f[7] != "-") { k = split(f[7], parts, ","); for (i = 1; i <= k; i++) uses[f[2], parts[i]] = 1 }
+            k = split(f[8], parts, ",")
+            for (i = 1; i <= k; i++) {
+                links[f[2], parts[i]] = 1
+                if (parts[i] != "runtime") given[parts[i]] = given[parts[i]] (given[parts[i]] == "" ? "" : ", ") name[f[2]]
             }
-        } else if (section == "libraries:" && n == 6) {
+        } else if (f[1] == "shares") {
+            shares[f[2], f[3]] = 1
+        } else if (f[1] == "library") {
             libs++
-            library[libs] = f[1]
-            calls[f[1]] = f[5] == "-" ? "" : "^(" alternatives(f[5]) ")"
-            names[f[1]] = f[6] == "-" ? "" : "^(" alternatives(f[6]) ")$"
+            library[libs] = f[2]
+            calls[f[2]] = f[4] == "-" ? "" : "^(" f[4] ")"
+            names[f[2]] = f[5] == "-" ? "" : "^(" f[5] ")$"
         }
     }
-    close(table)
-}
-# A row of the same layer that every build of the row has: one for all builds, or for its host.
-function sharedrow(owner, folder) {
-    return layer[owner] == layer[folder] && (build[owner] == "all" || build[owner] == build[folder])
+    close(work "/table")
 }
 # A few of the names, for the message.
 function some(list, n,   parts, k, i, out) {
@@ -129,7 +125,7 @@ BEGIN {
             n = split(substr(definer[symbol], 2), owners, "\t")
             allowed = 0
             for (i = 1; i <= n; i++)
-                if (owners[i] == folder || (folder, layer[owners[i]]) in uses || sharedrow(owners[i], folder))
+                if (owners[i] == folder || (folder, layer[owners[i]]) in uses || (folder, owners[i]) in shares)
                     allowed = 1
             if (!allowed) calledrow[owners[1]] = calledrow[owners[1]] " " symbol
         }

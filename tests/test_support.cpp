@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "test_support.h"
 
+#include "app/settings.h"
+#include "app/texts.h"
+#include "app/window_proc.h"
+#include "display/display.h"
+#include "scene/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +14,64 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Each test starts with the system's globals as a new process has them: a program run by an
+// earlier test of the same process leaves its keys (Escape is read and never cleared), settings,
+// spin and failure flag behind, and the next run would end at its first frame.
+class FreshProgramState : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        g_keys = KeyState{};
+        g_active = 1;
+        g_settings = AppSettings();
+        g_hInstance = nullptr;
+        g_initFailed = 0;
+        g_spinAngle = 0.0f;
+    }
+};
+
+const bool g_freshProgramState = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshProgramState);
+    return true;
+}();
+
+} // namespace
+
+MadeUpLanguage::MadeUpLanguage()
+    : m_rows{kLanguages[kEnglishRow], kLanguages[kSlovakRow], kLanguages[kEnglishRow]},
+      m_previous(g_languages)
+{
+    LanguageTexts &row = m_rows[kRow];
+    row.question = {"Plenum?", "Initium (F4 mutat)", MB_ICONQUESTION};
+    row.messages[kNoWindow] = {"Fenestra nulla.", "ERRATUM", MB_ICONEXCLAMATION};
+    row.help[2] = "Claves:"; // the heading
+    g_languages = m_rows;
+}
+
+MadeUpLanguage::~MadeUpLanguage()
+{
+    g_languages = m_previous;
+}
+
+SavedEnvironment::SavedEnvironment(std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        const char *value = std::getenv(name);
+        m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+}
+
+SavedEnvironment::~SavedEnvironment()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
 
 ScratchDir::ScratchDir(bool withTexture)
 {

@@ -7,8 +7,14 @@
 // the program use it so that the repository's own data/init.txt is never read or written.
 #pragma once
 
+#include "app/texts.h"
+
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What a path can name besides a plain file; MakeNotAPlainFile puts one at path (the device as a
 // link to /dev/zero, which reads zeros without end).
@@ -20,6 +26,36 @@ inline void PrintTo(NotAPlainFile kind, std::ostream *out)
 {
     *out << NotAPlainFileName(kind);
 }
+
+// Keeps the named environment variables and, on destruction, puts each back as it was (unset if
+// it was), so that a test which points the process at another display or driver leaves the next
+// test of the same process the environment it started with.
+class SavedEnvironment {
+  public:
+    explicit SavedEnvironment(std::initializer_list<const char *> names);
+    ~SavedEnvironment();
+    SavedEnvironment(const SavedEnvironment &) = delete;
+    SavedEnvironment &operator=(const SavedEnvironment &) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// A third language, made up and not shipped, as the program's texts while the object lives: row 2,
+// with a question, a window-creation message and a help heading of its own and English's other
+// texts. The table takes it as it is; the program's flag chooses only English or Slovak.
+class MadeUpLanguage {
+  public:
+    static constexpr int kRow = 2;
+    MadeUpLanguage();
+    ~MadeUpLanguage();
+    MadeUpLanguage(const MadeUpLanguage &) = delete;
+    MadeUpLanguage &operator=(const MadeUpLanguage &) = delete;
+
+  private:
+    LanguageTexts m_rows[3];
+    const LanguageTexts *m_previous;
+};
 
 // The tests run a second time on the device's OpenGL ES path (QUORVANE_GL=es); there the device
 // refuses what ES cannot give and takes its own way where ES lacks a call.

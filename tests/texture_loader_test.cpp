@@ -294,7 +294,7 @@ class TextureLoaderTest : public DeviceTest {
   protected:
     void SetUp() override
     {
-        DeviceTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(DeviceTest::SetUp());
         ASSERT_EQ(Create(Windowed()), D3D_OK);
     }
 

@@ -4,6 +4,7 @@
 // commands, as the program's own procedure does, or everything).
 #pragma once
 
+#include "platform/host/host_export.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -57,6 +58,11 @@ class WindowTest : public ::testing::Test {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
+        // The cursor's display counter back at 0, and the keys a test left down gone with the
+        // host, as they would be with the process.
+        for (int counter = ShowCursor(TRUE); counter != 0;)
+            counter = ShowCursor(counter < 0 ? TRUE : FALSE);
+        HostShutdown();
     }
 
     static HINSTANCE Instance()

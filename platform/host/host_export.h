@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The host: the window system as the window part and the device part reach it, only through
 // these calls, on the host's own window and context records; the host knows nothing of window
-// handles or messages. Two hosts define them, and the build takes one (platform/layers.txt): the
-// desktop's (this folder: SDL2 on X11 or Wayland, GLX, display modes, signals) and the page's
-// (platform/host_web/), with what both share of SDL in platform/host_sdl/.
+// handles or messages. Two hosts define them (all but the signals, which are the desktop's
+// alone), and the build takes one (platform/layers.txt): the desktop's (this folder: SDL2 on X11 or
+// Wayland, GLX, display modes, signals) and the page's (platform/host_web/), with what both share
+// of SDL in platform/host_sdl/.
 #pragma once
 
 #include "platform/win32.h"
@@ -83,7 +84,8 @@ bool HostEnterFullScreen(HostWindow *window, int width, int height, int refreshR
 bool HostWindowFullScreen(HostWindow *window);
 void HostLeaveFullScreen(HostWindow *window);
 
-// Signals. HostCatchSignals, once at start, installs the program's handlers where a signal would
+// Signals, the desktop host's alone (the page's has none to catch, and its entry calls none of
+// these). HostCatchSignals, once at start, installs the program's handlers where a signal would
 // otherwise end the program (an ignored one stays ignored). SIGHUP, SIGINT and SIGTERM then
 // come as a Quit event (at once, if a message box is open: the box goes and the program ends);
 // after its ordinary end the program calls HostEndBySignal, which ends it by the same signal.

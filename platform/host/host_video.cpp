@@ -297,7 +297,7 @@ void HostShutdown()
     for (const HostMadeContext &made : g_parked)
         SDL_GL_DeleteContext(made.context);
     g_parked.clear();
-    SDL_Quit();
+    HostSdlQuit();
     g_state = HostVideoState::Untried;
     g_problem.clear();
     g_apiFound = false;

@@ -39,6 +39,11 @@ void HostForgetWindowEvents(HostWindow *window);
 // reset of the keyboard a repeat looks like a new press in the next window. Their key-downs are
 // dropped until a window of ours sees them released.
 void HostCutKeys();
+// Quits SDL and forgets what was known of its keyboard and mouse: the keys held, counted as
+// released or cut, and the pointer's last report and relative mode, whose clock and window ids
+// start again with the next SDL_Init. HostForgetKeys is its part for the keys.
+void HostSdlQuit();
+void HostForgetKeys();
 
 // Relative mouse motion is asked for from now on, or no more.
 void HostNoteRelativeMouse(bool relative);

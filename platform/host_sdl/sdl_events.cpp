@@ -142,6 +142,18 @@ bool HostTranslateEvent(const SDL_Event &e, HostWindowLookup windowWithId, HostE
     return false;
 }
 
+void HostSdlQuit()
+{
+    SDL_Quit();
+    g_relative = false;
+    g_relativeSince = 0;
+    g_lastWindow = 0;
+    g_lastX = 0;
+    g_lastY = 0;
+    g_placedWindow = 0;
+    HostForgetKeys();
+}
+
 void HostNoteRelativeMouse(bool relative)
 {
     if (relative && !g_relative)

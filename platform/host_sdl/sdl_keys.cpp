@@ -127,6 +127,14 @@ int HostReleaseHeldKeys(HostWindow *window, HostEvent *events, int capacity)
     return count;
 }
 
+void HostForgetKeys()
+{
+    g_held.clear();
+    g_pending.clear();
+    g_cut.clear();
+    g_released.clear();
+}
+
 void HostCutKeys()
 {
     int count = 0;

@@ -31,10 +31,12 @@ HostWindow *HostWindowWithId(std::uint32_t id); // none for a window not ours
 
 // A frame went to the canvas: the next event poll yields to the browser.
 void WebNoteSwap();
-// After a frame: the screenshots the program wrote since the last call join their burst, and a
-// burst that got none is offered as one download (web_page.cpp), unless holding says more are to
-// come; end offers what is left. Returns the bytes the burst not yet offered would hold with one
-// more screenshot of the last one's size (0 for none).
+// From the host's start on, the files the program writes and closes are watched. After a frame:
+// those closed since the last call join their burst, and a burst that got none is offered as one
+// download (web_page.cpp), unless holding says more are to come; end offers what is left. Returns
+// the bytes the burst not yet offered would hold with one more file of the last one's size (0 for
+// none).
+void WebWatchNewFiles();
 int WebOfferNewFiles(bool end, bool holding);
 
 // The page's input beside SDL's (web_input.cpp): its listeners, from when video starts; after

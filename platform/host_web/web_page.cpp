@@ -18,46 +18,68 @@ EM_JS(int, WebDialog, (const char *title, const char *text, int question), {
     return confirm(message) ? 1 : 0;
 });
 
-// The BMP files the program writes, as downloads. A browser takes one download for a key press
-// and drops most of a quick run of them, so the files of a burst (written in frames one after the
-// other: F12 held) become one download once a frame passes without a new one and F12 is no longer
-// held (holding), or the program ends: the BMP itself when it is alone, otherwise an uncompressed
-// tar of them, named after the first and the last (screen000-041.tar). A file's bytes leave the
-// in-page file system as soon as it is taken into its burst; its name stays there, empty, so that
-// the program's next free name runs on through the page's session. Module.qvFiles tells what the
-// page still holds: bytes of screenshots not yet offered, and object URLs not yet revoked. The
-// folder is looked through only after the program has closed a file it wrote: a look costs a frame
-// some thirty microseconds.
+// Whatever files the program writes and closes, as downloads, each typed by its name's
+// extension. A browser takes one download for a key press and drops most of a quick run of them,
+// so the files of a burst (written in frames one after the other: F12 held) become one download
+// once a frame passes without a new one and F12 is no longer held (holding), or the program ends:
+// the file itself when it is alone,
+// otherwise an uncompressed tar of them, named after the first and the last (screen000-041.tar:
+// where both names end in a number after the same beginning, the last's number alone). A file's
+// bytes leave the in-page file system as soon as it is taken into its burst; its name stays
+// there, empty, so that a program that picks the next free name runs on through the page's
+// session. Module.qvFiles tells what the page still holds: bytes of files not yet offered, and
+// object URLs not yet revoked. The closes are watched from the host's start (WebWatchFiles), so
+// the settings file the entry writes before is not offered.
+EM_JS(void, WebWatchFiles, (), {
+    if (Module.qvFiles)
+        return;
+    var files = Module.qvFiles = {burst : [], held : 0, urls : 0, closed : []};
+    var close = FS.close;
+    FS.close = function(stream)
+    {
+        var written = (stream.flags & 3) != 0; // O_WRONLY or O_RDWR
+        var path = stream.path;
+        var result = close.apply(this, arguments);
+        if (written && path && files.closed.indexOf(path) < 0)
+            files.closed.push(path);
+        return result;
+    };
+});
+
+// Returns the bytes the burst not yet offered would hold with one more file of the last one's
+// size (0 for none).
 EM_JS(int, WebOfferFiles, (int end, int holding), {
     var files = Module.qvFiles;
-    if (!files) {
-        files = Module.qvFiles = {burst : [], held : 0, urls : 0, written : true};
-        var close = FS.close;
-        FS.close = function(stream)
-        {
-            if ((stream.flags & 3) != 0) // O_WRONLY or O_RDWR
-                files.written = true;
-            return close.apply(this, arguments);
-        };
-    }
-    if (!files.written && !end && !files.burst.length)
+    if (!files || (!files.closed.length && !end && !files.burst.length))
         return 0;
-    var names = files.written || end ? FS.readdir(FS.cwd()).sort() : [];
-    files.written = false;
+    var types = {
+        bmp : "image/bmp",
+        png : "image/png",
+        jpg : "image/jpeg",
+        jpeg : "image/jpeg",
+        txt : "text/plain",
+        json : "application/json",
+        tar : "application/x-tar"
+    };
+    var paths = files.closed.sort();
+    files.closed = [];
     var added = 0;
-    for (var i = 0; i < names.length; ++i) {
-        var name = names[i];
-        if (name.toLowerCase().slice(-4) != ".bmp" || !FS.isFile(FS.stat(name).mode) ||
-            FS.stat(name).size == 0)
+    for (var i = 0; i < paths.length; ++i) {
+        var path = paths[i];
+        var found = FS.analyzePath(path);
+        if (!found.exists || !FS.isFile(found.object.mode) || FS.stat(path).size == 0)
             continue;
-        var bytes = FS.readFile(name);
-        FS.truncate(name, 0);
+        var bytes = FS.readFile(path);
+        FS.truncate(path, 0);
+        var name = path.slice(path.lastIndexOf("/") + 1);
+        var dot = name.lastIndexOf(".");
+        var type = dot > 0 ? types[name.slice(dot + 1).toLowerCase()] : undefined;
         files.burst.push({
             name : name,
             blob : new Blob([bytes],
                             {
                                 type:
-                                    "image/bmp"
+                                    type || "application/octet-stream"
                             })
         });
         files.held += bytes.length;
@@ -71,8 +93,16 @@ EM_JS(int, WebOfferFiles, (int end, int holding), {
     var download = burst[0].name;
     var blob = burst[0].blob;
     if (burst.length > 1) {
-        var last = burst[burst.length - 1].name;
-        download = download.slice(0, -4) + "-" + last.slice(-7, -4) + ".tar";
+        var stem = function(name)
+        {
+            var dot = name.lastIndexOf(".");
+            return dot > 0 ? name.slice(0, dot) : name;
+        };
+        var first = stem(download).match(/^(.*?)([0-9]+)$/);
+        var last = stem(burst[burst.length - 1].name);
+        var lastNumber = last.match(/^(.*?)([0-9]+)$/);
+        var numbered = first && lastNumber && first[1] == lastNumber[1];
+        download = stem(download) + "-" + (numbered ? lastNumber[2] : last) + ".tar";
         // ustar: a 512-byte header before each file, each padded to 512 bytes, two empty
         // blocks at the end.
         var octal = function(header, at, width, value)
@@ -178,6 +208,11 @@ EM_JS(void, WebWantLock, (int wanted), {
 void WebWantPointerLock(bool wanted)
 {
     WebWantLock(wanted ? 1 : 0);
+}
+
+void WebWatchNewFiles()
+{
+    WebWatchFiles();
 }
 
 int WebOfferNewFiles(bool end, bool holding)

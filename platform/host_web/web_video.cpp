@@ -155,6 +155,7 @@ bool HostVideoAvailable()
     WebStartInput();
     WebWatchContext();
     g_up = true;
+    WebWatchNewFiles();
     return true;
 }
 
@@ -186,7 +187,7 @@ void HostShutdown()
         SDL_GL_DeleteContext(g_parked);
         g_parked = nullptr;
     }
-    SDL_Quit();
+    HostSdlQuit();
     g_up = false;
     g_problem.clear();
 }

@@ -32,7 +32,11 @@ text=$(tr -s ' \n' ' ' <"$E2E_WORK/text")
 version=$("$E2E_WORK/inst/bin/quorvane" --version)
 [ "$(awk '$1 == ".TH" {print $5, $6}' "$E2E_WORK/quorvane.6")" = "\"Quorvane ${version#quorvane }\"" ] ||
     e2e_fail "the page's version is not the launcher's ($version)"
-for key in $(sed -n 's:^\([a-z]*\) *=.*:\1:p' "$QV_ROOT/data/init.txt"); do
+# Every key the shipped file sets, as the program reads it: any letter case, spaces and tabs
+# anywhere before the '='.
+keys=$(sed -n 's:^[[:space:]]*\([A-Za-z0-9_]\{1,\}\)[[:space:]]*=.*:\1:p' "$QV_ROOT/data/init.txt" | tr 'A-Z' 'a-z')
+[ -n "$keys" ] || e2e_fail "no setting found in data/init.txt"
+for key in $keys; do
     [[ $text == *" $key "* ]] || e2e_fail "the page does not describe the setting '$key'"
 done
 

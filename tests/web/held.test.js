@@ -3,7 +3,8 @@
 // every screenshot of it in one download (a browser drops most of a quick run of downloads): an
 // uncompressed tar that tar itself reads, the BMPs named on through the page's session, the page
 // saying what it saved, and nothing of them left in the page. A burst stops before it passes
-// 256 MB, and the page says so: a browser was seen to drop a download of 600 MB.
+// 256 MB, and the page says so: a browser was seen to drop a download of 600 MB. Any other file
+// the program closes is offered as well, with the type its name gives.
 'use strict';
 
 const { describe, it } = require('node:test');
@@ -97,6 +98,28 @@ describe('F12 in the page', () => {
     assert.equal(q.downloaded(downloads).length, 4);
     const again = await holdF12Until(served.opened, () => q.waitFrames(page, 2));
     assert.equal(again.name, shotName(next));
+  });
+
+  it('offers any other file the program writes and closes, typed by its extension', async () => {
+    const { page, downloads } = served.opened;
+    await page.evaluate(() => {
+      window.qvTypes = [];
+      const make = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.qvTypes.push(blob.type);
+        return make.call(URL, blob);
+      };
+    });
+    for (const [name, type] of [['notes.txt', 'text/plain'], ['trace.qv', 'application/octet-stream']]) {
+      await page.evaluate((file) => FS.writeFile(file, 'written in the page'), name);
+      const deadline = Date.now() + q.patience;
+      while (!q.downloaded(downloads, /./).includes(name)) {
+        if (Date.now() > deadline) throw new Error(`${name} was not offered`);
+        await new Promise((resume) => setTimeout(resume, 50));
+      }
+      assert.equal(fs.readFileSync(path.join(downloads, name), 'utf8'), 'written in the page');
+      assert.equal(await page.evaluate(() => window.qvTypes[window.qvTypes.length - 1]), type, name);
+    }
   });
 
   it('leaves nothing wrong on the console', () => {

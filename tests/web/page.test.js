@@ -174,8 +174,8 @@ describe('Quorvane page', () => {
   });
 
   it('asks the start-up question with confirm() and takes the size from the address', async () => {
-    // A value longer than eight letters or digits, and a key the settings file has no line for,
-    // are left out.
+    // A value longer than eight letters or digits, and a key the program does not read, are left
+    // out.
     const asked = [];
     const second = await q.openPage(served.server, {
       query: '?fullscreen=m&width=640&height=480&height=123456789&depth=8',

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The page's process entry. Settings in the page's address (?width=640&fullscreen=m) take the
-// place of their lines in data/init.txt; then the system's WinMain runs as the Windows loader
-// would, and the page hears when it has ended. The lines are read with the system's own settings
-// reader, so a line's key is what the program takes it for.
+// The page's process entry. Settings in the page's address (?width=640&fullscreen=m), of the keys
+// the system reads, take the place of their lines in data/init.txt; then the system's WinMain runs
+// as the Windows loader would, and the page hears when it has ended. The lines are read with the
+// system's own settings reader, so a line's key is what the program takes it for.
 #include "app/settings.h"
 #include "platform/win32/win32_export.h"
 
@@ -91,6 +91,14 @@ bool ReadSettingsFile(std::vector<std::string> *pieces, std::vector<std::string>
     return true;
 }
 
+bool SettingKey(const std::string &key)
+{
+    for (const char *known : kSettingKeys)
+        if (key == known)
+            return true;
+    return false;
+}
+
 bool Contains(const std::vector<std::string> &keys, const std::string &key)
 {
     for (const std::string &known : keys)
@@ -99,8 +107,8 @@ bool Contains(const std::vector<std::string> &keys, const std::string &key)
     return false;
 }
 
-// Only keys that the settings file has a line for: the address cannot write anything else into
-// the settings. Their lines go, and the address's values come at the end.
+// Only the keys the system reads (kSettingKeys): the address cannot write anything else into the
+// settings. Their lines go, and the address's values come at the end.
 void ApplyAddressSettings()
 {
     char *query = WebAddressQuery();
@@ -113,7 +121,7 @@ void ApplyAddressSettings()
     std::vector<Setting> settings;
     std::vector<std::string> replaced;
     for (const Setting &setting : asked)
-        if (!setting.first.empty() && Contains(keys, setting.first)) {
+        if (SettingKey(setting.first)) {
             settings.push_back(setting);
             replaced.push_back(setting.first);
         }
