@@ -95,7 +95,7 @@ describe('loading the page', () => {
   // A fresh Chromium (with args) at url; resolves once the page has failed, to its state text
   // and the dialogs it showed.
   async function failedAt(url, args = []) {
-    const browser = await launchChromium(args);
+    const browser = await launchChromium({ args });
     try {
       const page = await browser.newPage();
       const dialogs = [];
