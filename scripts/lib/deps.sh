@@ -129,6 +129,8 @@ qv_ctest() {
                 /^(SKIP|skipped): / { sub(/^(SKIP|skipped): /, ""); print; said = 1; next }
                 skipped { print; said = 1 }
                 { skipped = /: Skipped$/ }' "$QV_ROOT/$dir/Testing/Temporary/LastTest.log" 2>/dev/null)
+            [ -n "$why" ] || [ "$kind" != Disabled ] ||
+                why="registered disabled in tests/CMakeLists.txt, which says why; it runs by hand"
             printf '%s: %s (%s): %s\n' "$dir" "$name" "$kind" "${why:-it gave no reason}" >>"$QV_SKIPS"
         done < <(sed -n '/^The following tests did not run:/,/^[^[:space:]]/ s/^[[:space:]]*[0-9]* - \(.*\) (\([^)]*\))$/\1|\2/p' "$out")
     fi
