@@ -93,7 +93,16 @@ help_in() {
     [ "$(convert "$1" -crop "$help_line" +repage -colorspace Gray \
         -format '%[fx:int(255*maxima)]' info:)" -ge 240 ]
 }
-disc_in() { [ "$(white "$1")" -gt 100000 ]; }
+# The disc drawn at the output's scale: all of it inside the frame at twice (20, 30). A frame the
+# program drew before it learnt the output's scale is not it (the output's scale may come after
+# the first frames), so the capture waits for one that is.
+disc_in() {
+    local all
+    all=$(white "$1")
+    [ "$all" -gt 100000 ] &&
+        [ "$(convert "$1" -crop 1600x1200+40+60 +repage -colorspace Gray -threshold 98% \
+            -format '%[fx:int(mean*w*h)]' info:)" = "$all" ]
+}
 
 # The white disc's pixels on weston's output, once two pictures agree but for the frame-rate text.
 disc_on_screen() {
