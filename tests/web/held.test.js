@@ -112,12 +112,16 @@ describe('F12 in the page', () => {
     });
     for (const [name, type] of [['notes.txt', 'text/plain'], ['trace.qv', 'application/octet-stream']]) {
       await page.evaluate((file) => FS.writeFile(file, 'written in the page'), name);
+      // Firefox names the file before it has written it (its bytes go to a .part file first).
+      const file = path.join(downloads, name);
+      const complete = () => fs.existsSync(file) && fs.statSync(file).size > 0 &&
+        !fs.existsSync(`${file}.part`);
       const deadline = Date.now() + q.patience;
-      while (!q.downloaded(downloads, /./).includes(name)) {
+      while (!complete()) {
         if (Date.now() > deadline) throw new Error(`${name} was not offered`);
         await new Promise((resume) => setTimeout(resume, 50));
       }
-      assert.equal(fs.readFileSync(path.join(downloads, name), 'utf8'), 'written in the page');
+      assert.equal(fs.readFileSync(file, 'utf8'), 'written in the page');
       assert.equal(await page.evaluate(() => window.qvTypes[window.qvTypes.length - 1]), type, name);
     }
   });
