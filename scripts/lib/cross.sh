@@ -52,7 +52,17 @@ qv_cross_sources() {
 
 # Runs the steps of making the chroot with the lock held; a partly made chroot is made anew.
 qv_cross_make() {
-    local root=$QV_CROSS_ROOT sources mirror
+    local root=$QV_CROSS_ROOT sources mirror err
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "error: making the arm64 chroot needs root, and this user has no sudo" >&2
+        return 1
+    fi
+    # qv_cross_run mounts in a private mount namespace, which needs / to be a mount point: inside
+    # a plain chroot it is none, and a chroot made there could never be used.
+    if ! err=$(qv_cross_as_root unshare --mount --propagation private true 2>&1); then
+        echo "error: the arm64 chroot's mounts need a private mount namespace, and none can be made here (inside a plain chroot / is no mount point): $err" >&2
+        return 1
+    fi
     sources=$(qv_cross_sources)
     mirror=$(awk -v suite="$QV_CROSS_CODENAME" '$4 == suite {print $3; exit}' <<<"$sources")
     [ -n "$mirror" ] || {

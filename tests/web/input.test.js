@@ -294,7 +294,12 @@ describe('the page with a keyboard and a mouse', () => {
   });
 });
 
-describe('the page in a frame of another page', () => {
+// The test starts a Chromium of its own: the Chromium run covers it, and a Firefox run where
+// Chromium cannot start (no usable sandbox) must not fail on it or wait on its open server.
+const noFrame = browserName() === 'firefox' &&
+  'the frame test starts a Chromium of its own, and the Chromium run covers it';
+
+describe('the page in a frame of another page', { skip: noFrame }, () => {
   const served = q.servePage();
 
   it('takes the keyboard at a click in the frame', async () => {
@@ -304,8 +309,8 @@ describe('the page in a frame of another page', () => {
     const inner = served.server.url.replace('127.0.0.1', 'localhost');
     fs.writeFileSync(outer, `<!doctype html><title>Another page</title><p>Another page's text</p>
 <iframe src="${inner}" width="840" height="760" allow="fullscreen"></iframe>`);
-    const embedding = await serveRoutes([['/', outer]]);
     const browser = await launchChromium();
+    const embedding = await serveRoutes([['/', outer]]);
     try {
       const page = await browser.newPage();
       const problems = [];

@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium, serveFolder } = require('./browser');
+const { browserName, launchChromium, serveFolder } = require('./browser');
 const q = require('./quorvane');
 
 const site = process.env.QV_WEB_SITE;
@@ -92,6 +92,11 @@ describe('loading the page', () => {
     });
   }
 
+  // These start a Chromium of their own: the Chromium run covers them, and a Firefox run where
+  // Chromium cannot start (no usable sandbox) must not fail on them.
+  const ownChromium = browserName() === 'firefox' &&
+    'it starts a Chromium of its own, and the Chromium run covers it';
+
   // A fresh Chromium (with args) at url; resolves once the page has failed, to its state text
   // and the dialogs it showed.
   async function failedAt(url, args = []) {
@@ -115,14 +120,14 @@ describe('loading the page', () => {
     }
   }
 
-  it('says at once, opened from disk, that the page must be served and how', async () => {
+  it('says at once, opened from disk, that the page must be served and how', { skip: ownChromium }, async () => {
     const { state, text, dialogs } = await failedAt(`file://${site}/index.html`);
     assert.equal(state, 'failed');
     assert.match(text, /opened from disk.*python3 -m http\.server 8000 .*http:\/\/127\.0\.0\.1:8000\//);
     assert.deepEqual(dialogs, []);
   });
 
-  it('says that WebGL 2 is missing and what to try, with no dialog', async () => {
+  it('says that WebGL 2 is missing and what to try, with no dialog', { skip: ownChromium }, async () => {
     const plain = await serveFolder(site);
     let failed;
     try {
