@@ -87,18 +87,7 @@ class FontDevice : public DeviceTest {
     // The glyph boxes of text as the layout places them, without clipping.
     static std::vector<GlTextQuad> Boxes(const char *text, RECT rect)
     {
-        DxFontDescription d;
-        d.height = 25;
-        d.weight = FW_BOLD;
-        d.quality = ANTIALIASED_QUALITY;
-        d.faceName = "Arial";
-        std::string why;
-        std::unique_ptr<DxFontFace> face = DxFontFace::Open(d, &why);
-        EXPECT_TRUE(face) << why;
-        DxGlyphCache glyphs(*face, 512);
-        std::vector<GlTextQuad> quads;
-        DxLayoutText(glyphs, text, std::strlen(text), rect, false, &quads);
-        return quads;
+        return LaidOutGlyphBoxes(text, 25, rect);
     }
 
     // A quad over the whole back buffer at depth 0.5, drawn with the scene's own pipeline.

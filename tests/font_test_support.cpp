@@ -3,8 +3,12 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <unistd.h>
 
@@ -36,4 +40,22 @@ EmptyFontconfig::~EmptyFontconfig()
         unsetenv("FONTCONFIG_FILE");
     FcInitReinitialize();
     std::remove(m_path.c_str());
+}
+
+std::vector<GlTextQuad> LaidOutGlyphBoxes(const char *text, int height, RECT rect)
+{
+    DxFontDescription d;
+    d.height = height;
+    d.weight = FW_BOLD;
+    d.quality = ANTIALIASED_QUALITY;
+    d.faceName = "Arial";
+    std::string why;
+    std::unique_ptr<DxFontFace> face = DxFontFace::Open(d, &why);
+    EXPECT_TRUE(face) << why;
+    if (!face)
+        return {};
+    DxGlyphCache glyphs(*face, 1024);
+    std::vector<GlTextQuad> quads;
+    DxLayoutText(glyphs, text, std::strlen(text), rect, false, &quads);
+    return quads;
 }

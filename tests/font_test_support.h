@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Shared by the font tests: fontconfig switched to a configuration without any font, for as
-// long as this object lives.
+// long as this object lives; the glyph boxes the layout gives a text.
 #pragma once
 
+#include "font_layout.h"
+
 #include <string>
+#include <vector>
+
+// The glyph boxes of text in the program's bold "Arial" at height, laid out from rect without
+// clipping: where the device's text must light.
+std::vector<GlTextQuad> LaidOutGlyphBoxes(const char *text, int height, RECT rect);
 
 class EmptyFontconfig {
   public:

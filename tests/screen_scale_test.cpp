@@ -3,7 +3,7 @@
 // scaled height, cleared rectangles) while every size the caller reads back stays its own, and
 // the front buffer holds the pixels the screen shows.
 #include "d3d8_test_support.h"
-#include "font_layout.h"
+#include "font_test_support.h"
 #include "platform/d3d8.h"
 #include "platform/d3dx8.h"
 #include "platform/testing.h"
@@ -19,23 +19,6 @@
 namespace {
 
 constexpr int kFontHeight = 25;
-
-// The glyph boxes of text at height, laid out from rect: where the device's text must light.
-std::vector<GlTextQuad> Boxes(const char *text, int height, RECT rect)
-{
-    DxFontDescription d;
-    d.height = height;
-    d.weight = FW_BOLD;
-    d.quality = ANTIALIASED_QUALITY;
-    d.faceName = "Arial";
-    std::string why;
-    std::unique_ptr<DxFontFace> face = DxFontFace::Open(d, &why);
-    EXPECT_TRUE(face) << why;
-    DxGlyphCache glyphs(*face, 1024);
-    std::vector<GlTextQuad> quads;
-    DxLayoutText(glyphs, text, std::strlen(text), rect, false, &quads);
-    return quads;
-}
 
 class ScreenScale : public DeviceTest, public ::testing::WithParamInterface<float> {
   protected:
@@ -86,8 +69,8 @@ TEST_P(ScreenScale, TextIsMadeAtTheScreensHeightAndReportsItsOwn)
 
     // Glyphs of a face made at the scaled height, placed at the scaled corner: a face scaled up
     // after rasterising lights pixels outside these boxes, or leaves some without full white.
-    const std::vector<GlTextQuad> boxes =
-        Boxes(text, Scaled(kFontHeight), {Scaled(10), Scaled(20), Scaled(kWidth), Scaled(kHeight)});
+    const std::vector<GlTextQuad> boxes = LaidOutGlyphBoxes(
+        text, Scaled(kFontHeight), {Scaled(10), Scaled(20), Scaled(kWidth), Scaled(kHeight)});
     ASSERT_FALSE(boxes.empty());
     int strays = 0, lit = 0;
     for (int y = 0; y < image.height; ++y)
