@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "font_test_support.h"
 
+#include "platform/d3dx8.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <gtest/gtest.h>
