@@ -53,15 +53,7 @@ async function assertFitted(page, what) {
 
 // The picture's middle row and a patch at its centre, whatever the canvas's size.
 async function analyseCentre(page, png) {
-  return page.evaluate(async (data) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + data;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
+  return q.lookAtPicture(page, png, (context, image) => {
     const side = Math.floor(image.width / 8);
     const patch = context.getImageData(image.width / 2 - side / 2, image.height / 2 - side / 2,
       side, side).data;
@@ -81,7 +73,7 @@ async function analyseCentre(page, png) {
       }
     return { regions: { centre: { red: red / n, green: green / n, blue: blue / n } },
       middle: first < 0 ? -1 : (first + last) / 2, width: image.width };
-  }, png);
+  });
 }
 
 const screens = [

@@ -34,15 +34,7 @@ async function canvasShot(page) {
 // middle tenth. shot: a PNG to look at instead of the page's canvas.
 async function view(page, shot) {
   const png = shot || await canvasShot(page);
-  return page.evaluate(async (data) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + data;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
+  return q.lookAtPicture(page, png, (context, image) => {
     const row = context.getImageData(0, image.height / 2, image.width, 1).data;
     let first = -1, last = -1;
     for (let x = 0; x < image.width; ++x) {
@@ -69,7 +61,7 @@ async function view(page, shot) {
       white: white / (all.length / 4),
       colour,
     };
-  }, png);
+  });
 }
 
 // The canvas's middle in the page's CSS pixels.

@@ -142,17 +142,26 @@ async function canvasShot(page) {
 // of each region, and the middle of the sphere's outline across the canvas (halfway between the
 // first and the last column where the row through the canvas's middle is brighter than the black
 // around it; -1 when none is).
+// Runs look(context, image, arg) in the page on png decoded there, so that the page's own 2D
+// canvas reads its pixels; resolves to what look returns. look is sent as its source: it sees
+// nothing of this file.
+async function lookAtPicture(page, png, look, arg) {
+  return page.evaluate(async (data, source, value) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return (0, eval)(`(${source})`)(context, image, value);
+  }, png, look.toString(), arg);
+}
+
 async function analyse(page, png) {
-  return page.evaluate(
-    async (data, table) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + data;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
+  return lookAtPicture(page, png,
+    (context, image, table) => {
       const regions = {};
       for (const [name, r] of Object.entries(table)) {
         const pixels = context.getImageData(r.x, r.y, r.w, r.h).data;
@@ -177,9 +186,7 @@ async function analyse(page, png) {
       }
       return { regions, middle: first < 0 ? -1 : (first + last) / 2 };
     },
-    png,
-    regions,
-  );
+    regions);
 }
 
 async function measure(page, png) {
@@ -388,6 +395,6 @@ function servePage({ open } = {}) {
 
 module.exports = {
   patience, watch, openPage, servePage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
-  isMars, isFullScreen, pressF4, canvasMiddleOnScreen, downloaded, holdF12, waitForDownload, screenshot,
+  isMars, isFullScreen, lookAtPicture, pressF4, canvasMiddleOnScreen, downloaded, holdF12, waitForDownload, screenshot,
   displayMode,
 };
