@@ -33,6 +33,7 @@ const LanguageTexts kLanguages[2] = {
             "shift - slow moving",
             "R - reset camera",
         },
+        {"OK", "Cancel", "Yes", "No"},
     },
     // Slovak
     {
@@ -65,6 +66,7 @@ const LanguageTexts kLanguages[2] = {
             "shift - pomaly alebo rychli pohyb",
             "R - reset kamery",
         },
+        {"OK", "Cancel", "Yes", "No"},
     },
 };
 
@@ -78,4 +80,10 @@ const LanguageTexts &TextsOf(int row)
 const LanguageTexts &Texts()
 {
     return TextsOf(g_settings.english ? kEnglishRow : kSlovakRow);
+}
+
+int ShowMessageBox(HWND owner, const MessageText &shown, UINT buttons)
+{
+    SetMessageBoxLabels(&Texts().buttons);
+    return MessageBoxA(owner, shown.text, shown.caption, buttons | shown.icon);
 }

@@ -3,7 +3,8 @@
 // texture message and the help page. g_settings.english chooses the row shown: English's when it
 // is nonzero, Slovak's when 0 (the line "language" of data/init.txt and Ctrl+L set it). Every
 // text of a language is in its row, so a language more is a row more here and a way to choose it.
-// The bytes are 8-bit text as the platform takes it (platform/win32.h).
+// The texts are UTF-8, as the platform takes all its text (platform/win32.h): a letter beyond
+// ASCII is written as itself in the source. The shipped rows are ASCII.
 #pragma once
 
 #include "platform/win32.h"
@@ -36,6 +37,9 @@ struct LanguageTexts {
     MessageText question;
     MessageText messages[kMessageCount];
     const char *help[kHelpRowCount];
+    // The message boxes' buttons where the host draws them. Both shipped rows keep the English
+    // labels the boxes have always had; a row may give its own.
+    MessageBoxLabels buttons;
 };
 
 enum LanguageRow { kEnglishRow, kSlovakRow };
@@ -48,3 +52,7 @@ extern const LanguageTexts *g_languages;
 const LanguageTexts &TextsOf(int row);
 // The row of the language selected now.
 const LanguageTexts &Texts();
+
+// A message box of the text, with the buttons given (MB_OK, MB_YESNO) labelled in the language
+// selected now; its answer.
+int ShowMessageBox(HWND owner, const MessageText &shown, UINT buttons);

@@ -24,10 +24,7 @@ bool CreateDisplayFromSettings()
 
 void AskForFullScreen()
 {
-    const MessageText &question = Texts().question;
-    g_settings.fullscreen =
-        MessageBoxA(nullptr, question.text, question.caption, MB_YESNO | question.icon) == IDNO ? 0
-                                                                                                : 1;
+    g_settings.fullscreen = ShowMessageBox(nullptr, Texts().question, MB_YESNO) == IDNO ? 0 : 1;
 }
 
 // Clearing the slot first makes every key-down of F4, auto-repeats included, switch once.

@@ -25,8 +25,7 @@ const char kClassName[] = "DX";
 // The language is the one selected when the box comes up, so Ctrl+L during a run counts.
 void ShowMessage(Message message)
 {
-    const MessageText &shown = Texts().messages[message];
-    MessageBoxA(nullptr, shown.text, shown.caption, MB_OK | shown.icon);
+    ShowMessageBox(nullptr, Texts().messages[message], MB_OK);
 }
 
 bool Fail(Message message)

@@ -8,8 +8,8 @@
 // Supports: CreateFontA descriptions (height as cell height when positive, character height when
 // negative; weight; italic; face name resolved by the font matcher, falling back to its best
 // match); ID3DXFont Begin/DrawTextA/End with format 0 (left, top, single line, clipped to the
-// rectangle) and DT_NOCLIP, its text one byte a character in Windows-1252 (the message boxes take
-// UTF-8, platform/win32.h: only ASCII shows alike in both); D3DXCreateTextureFromFileExA for JPEG
+// rectangle) and DT_NOCLIP, its text UTF-8 as all the platform's text (platform/win32.h), each
+// character drawn with the face's glyph for it; D3DXCreateTextureFromFileExA for JPEG
 // files (baseline, progressive, greyscale, CMYK) into R8G8B8/X8R8G8B8 textures with a full
 // box-filtered mip chain.
 //

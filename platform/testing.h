@@ -26,6 +26,7 @@ struct SeamMessageBox {
     std::string caption;
     UINT type;
     int answer;
+    std::vector<std::string> buttons; // the labels the dialog would show, in their order
 };
 
 struct SeamCall {

@@ -7,9 +7,12 @@
 // the cursor display counter and a virtual cursor while it is hidden; the performance counter and
 // the millisecond clock; the program's own icon resource 101.
 //
-// Text: window titles and message boxes take their 8-bit text as UTF-8 (SDL's dialogs, the page's
-// alert() and confirm(); so does standard error). The D3DX font reads its bytes as Windows-1252
-// (platform/d3dx8.h), so only ASCII shows the same in both; the program's texts are ASCII.
+// Text: every 8-bit text the platform takes is UTF-8: window titles, message boxes (SDL's dialogs,
+// the page's alert() and confirm(), standard error) and the D3DX font's DrawTextA
+// (platform/d3dx8.h), read alike by one decoder. UTF-8 rather than the ANSI code page
+// (Windows-1252): ASCII texts are the same bytes in both, but Windows-1252 has no č, ľ, ť or ň
+// for Slovak, and a code page a language would make the same bytes mean other letters in
+// another. A byte that starts no well-formed sequence reads as U+FFFD, as the browser reads it.
 //
 // Does NOT support: child windows, menus, painting (WM_PAINT, GDI drawing), timers, hooks,
 // clipboard, several threads, message filters in PeekMessageA, window extra bytes. A call outside
@@ -322,6 +325,16 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Message boxes: a real dialog where one can be shown; caption and text also go to stderr.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The platform's own: the labels of the buttons where the host draws them (SDL's dialogs; the
+// browser labels its own), for the boxes shown from now on. A null label, or null labels, is
+// English's (OK, Cancel, Yes, No).
+struct MessageBoxLabels {
+    LPCSTR ok;
+    LPCSTR cancel;
+    LPCSTR yes;
+    LPCSTR no;
+};
+void SetMessageBoxLabels(const MessageBoxLabels *labels);
 
 // Cursor
 int ShowCursor(BOOL show);

@@ -52,8 +52,7 @@ Scene::Scene()
         D3DX_FILTER_BOX, D3DX_FILTER_BOX, 0xFF000000, nullptr, nullptr, &m_texture);
     if (FAILED(result)) {
         m_texture = nullptr;
-        const MessageText &shown = Texts().messages[kNoTexture];
-        MessageBoxA(g_hWnd, shown.text, shown.caption, MB_OK | shown.icon);
+        ShowMessageBox(g_hWnd, Texts().messages[kNoTexture], MB_OK);
         g_initFailed = 1;
     }
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # web/font_characters.py collects what the overlay draws of each literal: its bytes as the
-# compiler makes them, every escape resolved, each byte read as Windows-1252 the way the D3DX font
-# reads it; comments and character literals give nothing.
+# compiler makes them, every escape resolved, read as UTF-8 the way the D3DX font reads it (an
+# ill-formed start as U+FFFD); comments and character literals give nothing.
 #   tests/font_characters_test.sh ROOT
 set -u
 root=$1
@@ -28,10 +28,10 @@ while IFS='|' read -r literal expected; do
 done <<'CASES'
 Ab\tc\r\n|Abc
 \"q\\|"q\
-caf\xe9 \351|café 
-\x80\x9f\x81|€Ÿ
-\u00e9|Ã©
-\U0001F600|ð˜€Ÿ
+caf\xc3\xa9 \303\251|café 
+ľ\u010d\U0001F600|ľč😀
+caf\xe9|caf�
+\xe2\x82Q\xc0|Q�
 \101\x42|AB
 CASES
 [ "$failures" -eq 0 ] && echo "the characters of each literal are what the overlay draws"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Font metrics and text layout without a device: the cell, glyph placement, advances, clipping
 // and line breaks, on the faces fontconfig gives here.
-#include "font_charset.h"
 #include "font_layout.h"
 #include "font_test_support.h"
 #include "platform/d3dx8.h"
@@ -274,25 +273,6 @@ TEST(FontGlyphs, AntialiasedGlyphsHaveGreyEdgesAndMonoOnesDoNot)
     }
 }
 
-TEST(FontGlyphs, AnsiBytesReachTheirCodePageCharacters)
-{
-    struct Case {
-        std::uint8_t code;
-        std::uint32_t unicode;
-    };
-    const Case cases[] = {{'A', 'A'},     {0x80, 0x20AC}, {0x8A, 0x0160},
-                          {0x96, 0x2013}, {0x9F, 0x0178}, {0x81, 0x0081},
-                          {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
-    for (const Case &c : cases)
-        EXPECT_EQ(DxAnsiToUnicode(c.code), c.unicode) << int(c.code);
-
-    // The euro sign byte draws the face's euro glyph.
-    std::unique_ptr<DxFontFace> face = OpenFace(Describe(25));
-    DxGlyphCache glyphs(*face, 512);
-    EXPECT_NE(glyphs.Get(0x80).index, 0u);
-    EXPECT_EQ(glyphs.Get(0x80).index, face->GlyphIndex(0x20AC));
-}
-
 TEST(FontGlyphs, AtlasKeepsGlyphsApartAndReportsChangedRows)
 {
     std::unique_ptr<DxFontFace> face = OpenFace(Describe(25));
@@ -300,21 +280,21 @@ TEST(FontGlyphs, AtlasKeepsGlyphsApartAndReportsChangedRows)
     int top = 0, bottom = 0;
     EXPECT_FALSE(glyphs.TakeChangedRows(&top, &bottom));
     for (int code = 0x20; code < 0x100; ++code)
-        glyphs.Get(std::uint8_t(code));
+        glyphs.Get(std::uint32_t(code));
     ASSERT_TRUE(glyphs.TakeChangedRows(&top, &bottom));
     EXPECT_LT(top, bottom);
     EXPECT_FALSE(glyphs.TakeChangedRows(&top, &bottom));
 
     int placed = 0;
     for (int a = 0x20; a < 0x100; ++a) {
-        const DxGlyph &g = glyphs.Get(std::uint8_t(a));
+        const DxGlyph &g = glyphs.Get(std::uint32_t(a));
         if (g.width == 0)
             continue;
         ++placed;
         EXPECT_LE(g.atlasX + g.width, glyphs.AtlasSide());
         EXPECT_LE(g.atlasY + g.height, glyphs.AtlasSide());
         for (int b = a + 1; b < 0x100; ++b) {
-            const DxGlyph &h = glyphs.Get(std::uint8_t(b));
+            const DxGlyph &h = glyphs.Get(std::uint32_t(b));
             if (h.width == 0)
                 continue;
             const bool apart = g.atlasX + g.width <= h.atlasX || h.atlasX + h.width <= g.atlasX ||

@@ -39,20 +39,36 @@ const bool g_freshProgramState = [] {
 
 } // namespace
 
-MadeUpLanguage::MadeUpLanguage()
+// Slovak's letters, capitals among them, and signs of three bytes; all in the overlay's face.
+const std::vector<MadeUpLetter> kMadeUpLetters = {
+    {"á", 0xE1},  {"ä", 0xE4},   {"č", 0x10D},  {"ď", 0x10F}, {"é", 0xE9},  {"í", 0xED},
+    {"ĺ", 0x13A}, {"ľ", 0x13E},  {"ň", 0x148},  {"ô", 0xF4},  {"ŕ", 0x155}, {"š", 0x161},
+    {"ť", 0x165}, {"ú", 0xFA},   {"ý", 0xFD},   {"ž", 0x17E}, {"Á", 0xC1},  {"Č", 0x10C},
+    {"Ž", 0x17D}, {"€", 0x20AC}, {"–", 0x2013}, {"Ω", 0x3A9},
+};
+
+MadeUpLanguage::MadeUpLanguage(Place place)
     : m_rows{kLanguages[kEnglishRow], kLanguages[kSlovakRow], kLanguages[kEnglishRow]},
       m_previous(g_languages)
 {
+    for (const MadeUpLetter &letter : kMadeUpLetters)
+        m_letters += letter.text;
+    m_caption = "Initium (F4 mutat) " + m_letters;
     LanguageTexts &row = m_rows[kRow];
-    row.question = {"Plenum?", "Initium (F4 mutat)", MB_ICONQUESTION};
+    row.question = {"Plenum?", m_caption.c_str(), MB_ICONQUESTION};
     row.messages[kNoWindow] = {"Fenestra nulla.", "ERRATUM", MB_ICONEXCLAMATION};
+    row.help[0] = m_letters.c_str();
     row.help[2] = "Claves:"; // the heading
+    row.buttons = {"Dobre", "Zrušiť", "Áno", "Ňie"};
+    if (place == Place::AlsoInSlovaksPlace)
+        m_rows[kSlovakRow] = row;
     g_languages = m_rows;
 }
 
 MadeUpLanguage::~MadeUpLanguage()
 {
     g_languages = m_previous;
+    SetMessageBoxLabels(nullptr);
 }
 
 SavedEnvironment::SavedEnvironment(std::initializer_list<const char *> names)

@@ -9,6 +9,7 @@
 
 #include "app/texts.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -41,20 +42,36 @@ class SavedEnvironment {
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// The letters beyond ASCII that the made-up language writes: each as the source spells it, and
+// the character it is.
+struct MadeUpLetter {
+    const char *text;
+    std::uint32_t character;
+};
+extern const std::vector<MadeUpLetter> kMadeUpLetters;
+
 // A third language, made up and not shipped, as the program's texts while the object lives: row 2,
-// with a question, a window-creation message and a help heading of its own and English's other
-// texts. The table takes it as it is; the program's flag chooses only English or Slovak.
+// with a question, a window-creation message, a help heading and box buttons of its own, and
+// English's other texts; the question's caption and the first help row hold every made-up letter.
+// The table takes it as it is; the program's flag chooses only English or Slovak, so a test that
+// shows it puts it in Slovak's place as well. The boxes' labels go back to English's at the end.
 class MadeUpLanguage {
   public:
     static constexpr int kRow = 2;
-    MadeUpLanguage();
+    enum class Place { ThirdRow, AlsoInSlovaksPlace };
+    explicit MadeUpLanguage(Place place = Place::ThirdRow);
     ~MadeUpLanguage();
     MadeUpLanguage(const MadeUpLanguage &) = delete;
     MadeUpLanguage &operator=(const MadeUpLanguage &) = delete;
 
+    // Every made-up letter, one after the other.
+    const std::string &Letters() const { return m_letters; }
+
   private:
     LanguageTexts m_rows[3];
     const LanguageTexts *m_previous;
+    std::string m_letters;
+    std::string m_caption;
 };
 
 // The tests run a second time on the device's OpenGL ES path (QUORVANE_GL=es); there the device

@@ -4,8 +4,9 @@
 first: those of the string literals of the C++ files named after it (the program's texts, in
 every language of their table) and those that _gcvt writes for a number. The page carries only
 these glyphs of the face. A literal is taken as the bytes the compiler makes of it (UTF-8 for
-what the source spells, and every escape: simple, octal, \\x, \\u, \\U) and each byte as the
-D3DX font reads it, Windows-1252, so the cut holds what the overlay draws. The file is written only
+what the source spells, and every escape: simple, octal, \\x, \\u, \\U) and read as UTF-8 the
+way the D3DX font reads it, a byte that starts no well-formed sequence as U+FFFD, so the cut
+holds what the overlay draws. The file is written only
 when its text changes, so what depends on it is made again only then.
 
     font_characters.py OUT SOURCE...
@@ -40,10 +41,9 @@ def literal_bytes(literal):
     return bytes(out)
 
 
-def windows_1252(data):
-    """As the D3DX font reads 8-bit text: the five codes the code page leaves free keep their value."""
-    return ''.join(bytes([b]).decode('cp1252') if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D) else chr(b)
-                   for b in data)
+def characters_of(data):
+    """As the D3DX font reads 8-bit text: UTF-8, one U+FFFD for each longest ill-formed start."""
+    return data.decode('utf-8', errors='replace')
 
 
 def main(out, sources):
@@ -55,7 +55,7 @@ def main(out, sources):
             literal = match.group(1)
             if literal is None:
                 continue
-            characters.update(c for c in windows_1252(literal_bytes(literal)) if c.isprintable())
+            characters.update(c for c in characters_of(literal_bytes(literal)) if c.isprintable())
     line = ''.join(sorted(characters)) + '\n'
     try:
         with open(out, encoding='utf-8') as file:

@@ -2,8 +2,6 @@
 #include "font_glyphs.h"
 #include "platform/report/report_export.h"
 
-#include "font_charset.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -18,7 +16,7 @@ constexpr std::int16_t kUnknownKerning = std::numeric_limits<std::int16_t>::min(
 
 int DxGlyphCache::AtlasSideFor(int cellHeight, int maxSide)
 {
-    // 16 x 16 boxes of one cell plus the gap hold all 256 codes of a common face.
+    // 16 x 16 boxes of one cell plus the gap hold 256 glyphs of a common face.
     maxSide = std::max(maxSide, kMinSide);
     int wanted = 16 * (cellHeight + 2 * kGap);
     int side = kMinSide;
@@ -50,13 +48,13 @@ bool DxGlyphCache::Place(int width, int height, int *x, int *y)
     return true;
 }
 
-const DxGlyph &DxGlyphCache::Get(std::uint8_t code)
+const DxGlyph &DxGlyphCache::Get(std::uint32_t character)
 {
-    DxGlyph &glyph = m_glyphs[code];
+    DxGlyph &glyph = character < m_glyphs.size() ? m_glyphs[character] : m_otherGlyphs[character];
     if (glyph.made)
         return glyph;
     glyph.made = true;
-    glyph.index = m_face.GlyphIndex(DxAnsiToUnicode(code));
+    glyph.index = m_face.GlyphIndex(character);
     if (!m_face.Render(glyph.index, &m_image)) {
         ReportOnce("D3DX font: FreeType could not render a glyph; it is left out");
         return glyph;
@@ -88,11 +86,15 @@ const DxGlyph &DxGlyphCache::Get(std::uint8_t code)
     return glyph;
 }
 
-long DxGlyphCache::Kerning(std::uint8_t left, std::uint8_t right)
+long DxGlyphCache::Kerning(std::uint32_t left, std::uint32_t right)
 {
     if (m_kerning.empty())
         return 0;
-    std::int16_t &entry = m_kerning[left * 256 + right];
+    std::int16_t &entry =
+        left < 256 && right < 256
+            ? m_kerning[left * 256 + right]
+            : m_otherKerning.try_emplace(std::uint64_t(left) << 32 | right, kUnknownKerning)
+                  .first->second;
     if (entry == kUnknownKerning) {
         long value = m_face.Kerning(Get(left).index, Get(right).index);
         entry = static_cast<std::int16_t>(
@@ -101,13 +103,13 @@ long DxGlyphCache::Kerning(std::uint8_t left, std::uint8_t right)
     return entry;
 }
 
-void DxGlyphCache::Warm(std::uint8_t first, std::uint8_t last)
+void DxGlyphCache::Warm(std::uint32_t first, std::uint32_t last)
 {
-    for (int left = first; left <= last; ++left) {
-        Get(std::uint8_t(left));
+    for (std::uint32_t left = first; left <= last; ++left) {
+        Get(left);
         if (!m_kerning.empty())
-            for (int right = first; right <= last; ++right)
-                Kerning(std::uint8_t(left), std::uint8_t(right));
+            for (std::uint32_t right = first; right <= last; ++right)
+                Kerning(left, right);
     }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The glyphs of one font for the 256 byte codes, packed on shelves into one coverage atlas kept
+// The glyphs of one font by character (Unicode), packed on shelves into one coverage atlas kept
 // in memory; rows changed since the last upload are reported so the device copy can follow.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct DxGlyph {
@@ -23,16 +24,17 @@ struct DxGlyph {
 
 class DxGlyphCache {
   public:
-    // An atlas that holds every byte code's glyph at this cell height, at most maxSide square.
+    // An atlas that holds 256 glyphs at this cell height (a language's letters, digits and
+    // signs), at most maxSide square.
     static int AtlasSideFor(int cellHeight, int maxSide);
 
     DxGlyphCache(DxFontFace &face, int atlasSide);
 
-    // Renders the glyph on first use.
-    const DxGlyph &Get(std::uint8_t code);
+    // Renders the character's glyph on first use.
+    const DxGlyph &Get(std::uint32_t character);
     // Makes the glyphs of [first, last] and the kerning of their pairs ahead of use.
-    void Warm(std::uint8_t first, std::uint8_t last);
-    long Kerning(std::uint8_t left, std::uint8_t right);
+    void Warm(std::uint32_t first, std::uint32_t last);
+    long Kerning(std::uint32_t left, std::uint32_t right);
 
     DxFontFace &Face() { return m_face; }
     int AtlasSide() const { return m_side; }
@@ -46,8 +48,11 @@ class DxGlyphCache {
     DxFontFace &m_face;
     int m_side;
     std::vector<std::uint8_t> m_pixels;
+    // Latin-1's characters, ASCII among them, in tables; the others, rarer, by key.
     std::array<DxGlyph, 256> m_glyphs;
+    std::unordered_map<std::uint32_t, DxGlyph> m_otherGlyphs;
     std::vector<std::int16_t> m_kerning; // 256 x 256, kUnknownKerning until asked
+    std::unordered_map<std::uint64_t, std::int16_t> m_otherKerning;
     DxGlyphImage m_image;
     int m_shelfX = 0;
     int m_shelfY = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "font_layout.h"
+#include "platform/win32/win32_export.h"
 
 #include <algorithm>
 
@@ -41,9 +42,9 @@ int DxLayoutText(DxGlyphCache &glyphs, const char *text, std::size_t length, con
     long pen = long(rect.left) * 64;
     int baseline = rect.top + face.CellAscent();
     bool hasPrevious = false;
-    std::uint8_t previous = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::uint8_t code = static_cast<std::uint8_t>(text[i]);
+    std::uint32_t previous = 0;
+    for (std::size_t at = 0; at < length;) {
+        const std::uint32_t code = WinNextCharacter(text, length, &at);
         if (code == '\n') {
             ++lines;
             pen = long(rect.left) * 64;

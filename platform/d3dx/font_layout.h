@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-// Appends the quads of text[0, length) to *quads; returns the number of lines ('\n' starts one).
+// Appends the quads of text[0, length), UTF-8, to *quads; returns the number of lines ('\n'
+// starts one).
 int DxLayoutText(DxGlyphCache &glyphs, const char *text, std::size_t length, const RECT &rect,
                  bool clip, std::vector<GlTextQuad> *quads);

@@ -30,8 +30,8 @@ constexpr bool kWarmPrintable = false;
 #else
 constexpr bool kWarmPrintable = true;
 #endif
-constexpr std::uint8_t kFirstPrintable = 0x20;
-constexpr std::uint8_t kLastPrintable = 0x7E;
+constexpr std::uint32_t kFirstPrintable = 0x20;
+constexpr std::uint32_t kLastPrintable = 0x7E;
 
 bool DxSameRect(const RECT &a, const RECT &b)
 {

@@ -107,7 +107,8 @@ bool PlatformHooks::VirtualPointer()
     return false;
 }
 void PlatformHooks::WindowLife(HWND, bool) {}
-bool PlatformHooks::MessageBoxAnswer(HWND, const char *, const char *, UINT, int *)
+bool PlatformHooks::MessageBoxAnswer(HWND, const char *, const char *, UINT, const char *const *,
+                                     int, int *)
 {
     return false;
 }
@@ -184,10 +185,12 @@ void HookWindowLife(HWND window, bool alive)
     TellAll([&](PlatformHooks &h) { h.WindowLife(window, alive); });
 }
 
-bool HookMessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type, int *answer)
+bool HookMessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type,
+                          const char *const *buttons, int buttonCount, int *answer)
 {
-    return FirstAnswer(
-        [&](PlatformHooks &h) { return h.MessageBoxAnswer(owner, text, caption, type, answer); });
+    return FirstAnswer([&](PlatformHooks &h) {
+        return h.MessageBoxAnswer(owner, text, caption, type, buttons, buttonCount, answer);
+    });
 }
 
 bool HookDesktopMode(int *width, int *height, int *bitsPerPixel)

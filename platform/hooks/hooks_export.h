@@ -71,9 +71,10 @@ class PlatformHooks {
     // True while the real pointer is to be left alone (the cursor is then always the virtual one).
     virtual bool VirtualPointer();
     virtual void WindowLife(HWND window, bool alive);
-    // Answers a message box instead of the user.
+    // Answers a message box instead of the user; text and caption as the dialog takes them, and
+    // the labels of its buttons in their order.
     virtual bool MessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type,
-                                  int *answer);
+                                  const char *const *buttons, int buttonCount, int *answer);
 
     // The desktop the host reports; the real display mode is then never changed.
     virtual bool DesktopMode(int *width, int *height, int *bitsPerPixel);
@@ -110,7 +111,7 @@ bool HookMouseMotion(int *dx, int *dy);
 bool HookVirtualPointer();
 void HookWindowLife(HWND window, bool alive);
 bool HookMessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type,
-                          int *answer);
+                          const char *const *buttons, int buttonCount, int *answer);
 bool HookDesktopMode(int *width, int *height, int *bitsPerPixel);
 bool HookPixelScale(float *scale);
 bool HookKeepsFrames();

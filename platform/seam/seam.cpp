@@ -134,13 +134,14 @@ class SeamHooks final : public PlatformHooks {
     }
 
     bool MessageBoxAnswer(HWND owner, const char *text, const char *caption, UINT type,
-                          int *answer) override
+                          const char *const *buttons, int buttonCount, int *answer) override
     {
         SeamState &s = Seam();
         *answer = (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
         if (s.nextAnswer < s.answers.size())
             *answer = s.answers[s.nextAnswer++];
-        s.boxes.push_back({owner, text ? text : "", caption ? caption : "", type, *answer});
+        s.boxes.push_back({owner, text ? text : "", caption ? caption : "", type, *answer,
+                           std::vector<std::string>(buttons, buttons + buttonCount)});
         return true;
     }
 

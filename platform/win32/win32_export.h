@@ -5,6 +5,10 @@
 
 #include "platform/win32.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 struct HostWindow;
 
 // The host window behind a live handle, or none.
@@ -24,3 +28,11 @@ void WinHeldDrawableSize(HWND window, int *width, int *height);
 
 // At process end: drops every window without sending anything, then ends the host.
 void WinShutdown();
+
+// The platform's 8-bit text is UTF-8 (platform/win32.h). The character at text[*at] of
+// text[0, length), *at moved past it. A byte that starts no well-formed sequence, or a sequence
+// cut short, reads as U+FFFD, one for each longest ill-formed start, as the browser's decoder
+// reads it.
+std::uint32_t WinNextCharacter(const char *text, std::size_t length, std::size_t *at);
+// The text itself where it is well-formed UTF-8, otherwise with U+FFFD for each ill-formed part.
+std::string WinWellFormedText(const char *text);

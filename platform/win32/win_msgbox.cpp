@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Message boxes: always on standard error, so a terminal user sees why the program ended; a real
-// dialog where one can be shown; answered by a hook where one is installed.
+// dialog where one can be shown, its buttons labelled as the program asked; answered by a hook
+// where one is installed.
 #include "platform/hooks/hooks_export.h"
 #include "platform/report/report_export.h"
+#include "win32_export.h"
 #include "win_internal.h"
 
 #include "platform/host/host_export.h"
@@ -58,35 +60,69 @@ HostMessageIcon IconOf(UINT type)
     }
 }
 
-int ShowDialog(HWND owner, const std::vector<std::string> &lines, const char *caption, UINT type)
-{
+// English's unless the program gave its own.
+struct Labels {
+    std::string ok = "OK";
+    std::string cancel = "Cancel";
+    std::string yes = "Yes";
+    std::string no = "No";
+};
+
+Labels g_labels;
+
+// The buttons of a box's kind, and what closing it without a button means (as Escape).
+struct Dialog {
     std::vector<HostMessageButton> buttons;
-    int closed = IDOK; // what closing the dialog without a button means, as Escape
-    switch (type & MB_TYPEMASK) {
+    int closed = IDOK;
+};
+
+Dialog DialogOf(UINT kind)
+{
+    switch (kind) {
     case MB_OKCANCEL:
-        buttons = {{IDOK, "OK", true, false}, {IDCANCEL, "Cancel", false, true}};
-        closed = IDCANCEL;
-        break;
+        return {{{IDOK, g_labels.ok.c_str(), true, false},
+                 {IDCANCEL, g_labels.cancel.c_str(), false, true}},
+                IDCANCEL};
     case MB_YESNO:
-        buttons = {{IDYES, "Yes", true, false}, {IDNO, "No", false, true}};
-        closed = IDNO;
-        break;
+        return {
+            {{IDYES, g_labels.yes.c_str(), true, false}, {IDNO, g_labels.no.c_str(), false, true}},
+            IDNO};
     default:
-        buttons = {{IDOK, "OK", true, true}};
-        break;
+        return {{{IDOK, g_labels.ok.c_str(), true, true}}, IDOK};
     }
+}
+
+int ShowDialog(HWND owner, const std::vector<std::string> &lines, const std::string &title,
+               UINT type, const Dialog &dialog)
+{
     std::string message;
     for (std::size_t i = 0; i < lines.size(); ++i)
         message += (i ? "\n" : "") + lines[i];
     int answer = 0;
-    if (!HostMessageBox(WinIsLive(owner) ? owner->m_host : nullptr, caption, message.c_str(),
-                        IconOf(type), buttons.data(), static_cast<int>(buttons.size()), closed,
-                        &answer))
-        return AnswerUnasked(caption, type & MB_TYPEMASK, HostError());
+    if (!HostMessageBox(WinIsLive(owner) ? owner->m_host : nullptr, title.c_str(), message.c_str(),
+                        IconOf(type), dialog.buttons.data(),
+                        static_cast<int>(dialog.buttons.size()), dialog.closed, &answer))
+        return AnswerUnasked(title.c_str(), type & MB_TYPEMASK, HostError());
     return answer;
 }
 
+// A label the program gave, as the dialog takes it; English's where it gave none.
+void Take(LPCSTR given, const char *english, std::string *label)
+{
+    *label = given ? WinWellFormedText(given) : english;
+}
+
 } // namespace
+
+void SetMessageBoxLabels(const MessageBoxLabels *labels)
+{
+    const MessageBoxLabels none{};
+    const MessageBoxLabels &given = labels ? *labels : none;
+    Take(given.ok, "OK", &g_labels.ok);
+    Take(given.cancel, "Cancel", &g_labels.cancel);
+    Take(given.yes, "Yes", &g_labels.yes);
+    Take(given.no, "No", &g_labels.no);
+}
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
@@ -95,16 +131,23 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         ReportOnce("MessageBoxA: only OK, OK/Cancel and Yes/No boxes are supported");
         return 0;
     }
-    const char *title = caption ? caption : "";
-    std::vector<std::string> lines = Lines(text ? text : "");
+    // The dialogs, the page and a terminal all take UTF-8: what is not is mended here once.
+    const std::string title = WinWellFormedText(caption ? caption : "");
+    const std::string body = WinWellFormedText(text ? text : "");
+    std::vector<std::string> lines = Lines(body);
     for (const std::string &line : lines)
-        std::fprintf(stderr, "%s: %s\n", title, line.c_str());
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), line.c_str());
     std::fflush(stderr);
 
+    const Dialog dialog = DialogOf(kind);
+    std::vector<const char *> labels;
+    for (const HostMessageButton &button : dialog.buttons)
+        labels.push_back(button.label);
     int answer = 0;
-    if (HookMessageBoxAnswer(owner, text, caption, type, &answer))
+    if (HookMessageBoxAnswer(owner, body.c_str(), title.c_str(), type, labels.data(),
+                             static_cast<int>(labels.size()), &answer))
         return answer;
     if (!HostVideoAvailable())
-        return AnswerUnasked(title, kind, HostVideoProblem());
-    return ShowDialog(owner, lines, title, type);
+        return AnswerUnasked(title.c_str(), kind, HostVideoProblem());
+    return ShowDialog(owner, lines, title, type, dialog);
 }
