@@ -68,7 +68,7 @@ platform/host_sdl/sdl_keys.cpp|#include "platform/host/host_internal.h"|platform
 platform/d3d8/gl_device_present.cpp|#include "platform/host_sdl/host_sdl.h"|platform/d3d8 may not use platform/host_sdl's internal header
 platform/d3dx/font_face.cpp|#include "platform/d3d8/gl_device.h"|platform/d3dx may not use platform/d3d8's internal header
 platform/win32/win_queue.cpp|#include "platform/host_web/web_internal.h"|platform/win32 may not use platform/host_web's internal header
-platform/d3dx/font_object.cpp|#include "platform/win32/win32_export.h"|platform/d3dx may not use platform/win32 (its uses in platform/layers.txt do not have it)
+platform/d3dx/font_object.cpp|#include "platform/host/host_export.h"|platform/d3dx may not use platform/host (its uses in platform/layers.txt do not have it)
 platform/host_sdl/sdl_events.cpp|#include "platform/hooks/hooks_export.h"|platform/host_sdl may not use platform/hooks
 platform/report/report.cpp|#include "platform/win32.h"|platform/report may not use platform/win32
 platform/d3d8/gl_text.cpp|#include "platform/testing.h"|platform/d3d8 may not use platform/seam

@@ -45,6 +45,7 @@ TEST(Win32MessageBox, CapturedWithItsLinesOnStandardError)
         UINT type;
         int answer;
         const char *stderrText;
+        const char *shown = nullptr; // the text as the dialog takes it, when not the text itself
     };
     const Case cases[] = {
         {"Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
@@ -56,6 +57,9 @@ TEST(Win32MessageBox, CapturedWithItsLinesOnStandardError)
         {"Couldn't initialize Direct3D\nMake sure.", "Error", MB_OK | MB_ICONERROR, IDOK,
          "Error: Couldn't initialize Direct3D\nError: Make sure.\n"},
         {"Again?", "Q", MB_YESNO, IDYES, "Q: Again?\n"},
+        // Not UTF-8 (Windows-1252's é): mended once, for the dialog and standard error alike.
+        {"Zl\xE9 okno", "ERROR", MB_OK, IDOK, "ERROR: Zl\xEF\xBF\xBD okno\n",
+         "Zl\xEF\xBF\xBD okno"},
     };
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
@@ -65,7 +69,7 @@ TEST(Win32MessageBox, CapturedWithItsLinesOnStandardError)
     const auto &boxes = SeamMessageBoxes();
     ASSERT_EQ(boxes.size(), std::size(cases));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        EXPECT_EQ(boxes[i].text, cases[i].text);
+        EXPECT_EQ(boxes[i].text, cases[i].shown ? cases[i].shown : cases[i].text);
         EXPECT_EQ(boxes[i].caption, cases[i].caption);
         EXPECT_EQ(boxes[i].type, cases[i].type);
         EXPECT_EQ(boxes[i].owner, nullptr);

@@ -4,7 +4,7 @@
 // where one is installed.
 #include "platform/hooks/hooks_export.h"
 #include "platform/report/report_export.h"
-#include "win32_export.h"
+#include "platform/win32/win32_export.h"
 #include "win_internal.h"
 
 #include "platform/host/host_export.h"

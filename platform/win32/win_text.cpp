@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The platform's 8-bit text read as UTF-8, the same way for the font's glyphs and the dialogs.
-#include "win32_export.h"
+#include "platform/win32/win32_export.h"
 
 #include <string_view>
 
