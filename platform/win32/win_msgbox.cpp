@@ -76,19 +76,18 @@ struct Dialog {
     int closed = IDOK;
 };
 
-Dialog DialogOf(UINT kind)
+Dialog DialogOf(UINT kind, const Labels &labels)
 {
     switch (kind) {
     case MB_OKCANCEL:
-        return {{{IDOK, g_labels.ok.c_str(), true, false},
-                 {IDCANCEL, g_labels.cancel.c_str(), false, true}},
+        return {{{IDOK, labels.ok.c_str(), true, false},
+                 {IDCANCEL, labels.cancel.c_str(), false, true}},
                 IDCANCEL};
     case MB_YESNO:
-        return {
-            {{IDYES, g_labels.yes.c_str(), true, false}, {IDNO, g_labels.no.c_str(), false, true}},
-            IDNO};
+        return {{{IDYES, labels.yes.c_str(), true, false}, {IDNO, labels.no.c_str(), false, true}},
+                IDNO};
     default:
-        return {{{IDOK, g_labels.ok.c_str(), true, true}}, IDOK};
+        return {{{IDOK, labels.ok.c_str(), true, true}}, IDOK};
     }
 }
 
@@ -139,13 +138,15 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         std::fprintf(stderr, "%s: %s\n", title.c_str(), line.c_str());
     std::fflush(stderr);
 
-    const Dialog dialog = DialogOf(kind);
-    std::vector<const char *> labels;
+    // The box keeps the labels it was shown with, whatever the program sets while it is open.
+    const Labels labels = g_labels;
+    const Dialog dialog = DialogOf(kind, labels);
+    std::vector<const char *> shown;
     for (const HostMessageButton &button : dialog.buttons)
-        labels.push_back(button.label);
+        shown.push_back(button.label);
     int answer = 0;
-    if (HookMessageBoxAnswer(owner, body.c_str(), title.c_str(), type, labels.data(),
-                             static_cast<int>(labels.size()), &answer))
+    if (HookMessageBoxAnswer(owner, body.c_str(), title.c_str(), type, shown.data(),
+                             static_cast<int>(shown.size()), &answer))
         return answer;
     if (!HostVideoAvailable())
         return AnswerUnasked(title.c_str(), kind, HostVideoProblem());
