@@ -136,7 +136,6 @@ TEST_F(LettersOnTheDisplay, TheHelpPageDrawsEachLetter)
 // dialog takes them; the shipped rows keep the English labels the boxes have always had.
 TEST(Letters, ReachTheDialogsWithTheLanguagesButtons)
 {
-    SeamEnable();
     struct Case {
         bool madeUp;
         std::vector<std::string> question, failure;
