@@ -353,3 +353,24 @@ TEST_F(WindowTest, DesktopModeAndFullScreenFollowTheSeam)
     EXPECT_FALSE(SDL_GetWindowFlags(HostSdlWindow(WinHostWindow(w))) & SDL_WINDOW_FULLSCREEN);
     EXPECT_FALSE(WinEnterFullScreen(nullptr, 640, 480, 0, &modeChanged));
 }
+
+// The window system takes titles as UTF-8, as the dialogs do: an ill-formed one is mended.
+TEST_F(WindowTest, TitlesReachTheWindowSystemAsUtf8)
+{
+    struct Case {
+        const char *title;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Tarvellion", "Tarvellion"},
+        {"Okno \xC4\x8D\xC4\xBE\xC5\xBE", "Okno \xC4\x8D\xC4\xBE\xC5\xBE"}, // čľž
+        {"Zl\xE9 okno", "Zl\xEF\xBF\xBD okno"},
+    };
+    for (const Case &c : cases) {
+        HWND w = CreateWindowExA(0, kClass, c.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, 200, 100, nullptr, nullptr, Instance(), nullptr);
+        ASSERT_NE(w, nullptr);
+        m_made.push_back(w);
+        EXPECT_STREQ(SDL_GetWindowTitle(HostSdlWindow(WinHostWindow(w))), c.shown);
+    }
+}

@@ -91,8 +91,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                                              : std::max(1, width - frame.left - frame.right);
     int clientHeight = width == CW_USEDEFAULT ? kDefaultClientHeight
                                               : std::max(1, height - frame.top - frame.bottom);
+    const std::string title = WinWellFormedText(windowName ? windowName : "");
     HostWindowRequest request{};
-    request.title = windowName;
+    request.title = title.c_str();
     request.className = windowClass->m_name.c_str();
     request.placed = x != CW_USEDEFAULT;
     request.left = request.placed ? x + frame.left : 0;
