@@ -64,7 +64,7 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
         owner->Gl().ForgetTextures(); // bound on whichever unit was active
         return taken;
     };
-    return GlDeviceResource::Make(made, texture, fill, upload);
+    return GlTexture::Make(made, texture, fill, upload);
 }
 
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc)
