@@ -258,16 +258,23 @@ TEST_F(DeviceTest, ReferencesKeepObjectsAliveUntilTheLastRelease)
                                               HookObject::kDirect3D}));
 }
 
+// Both kinds of resource are orphaned alike: refused by the device made next (which may even
+// stand where the old one stood) and released without it.
 TEST_F(DeviceTest, AResourceOutlivingItsDeviceRefusesWork)
 {
     ASSERT_EQ(Create(Windowed()), D3D_OK);
     IDirect3DVertexBuffer8 *buffer = Buffer({{0, 0, 0, 0, 0, -1, 0, 0}});
+    IDirect3DTexture8 *texture = SolidTexture(1, 2, 3);
     m_device->Release();
     m_device = nullptr;
     BYTE *data = nullptr;
     EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(data, nullptr);
+    ASSERT_EQ(Create(Windowed()), D3D_OK);
+    EXPECT_EQ(m_device->SetStreamSource(0, buffer, sizeof(TestVertex)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->SetTexture(0, texture), D3DERR_INVALIDCALL);
     EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(texture->Release(), 0u);
 }
 
 struct MisuseCase {

@@ -23,6 +23,7 @@
 
 #include "gl_api.h"
 
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,17 +31,40 @@
 
 struct HostGlContext;
 struct HostWindow;
+class GlDevice;
 class GlVertexBuffer;
 class GlTexture;
 
-// A resource that lives in the device's context. When the device goes first, it is orphaned: its
-// GL objects are deleted and its calls fail from then on.
-class GlDeviceChild {
+// A resource that lives in the device's context, one GL object of its kind (a vertex buffer or a
+// texture), made by Make and then the device's. Released first, it leaves its GL object to the
+// device, which deletes it once no frame the device keeps reads it; when the device goes first,
+// the resource is orphaned: its GL object is deleted and its calls fail from then on.
+class GlDeviceResource {
   public:
-    virtual void Orphan() = 0;
+    bool BelongsTo(const GlDevice *device) const { return m_device == device; }
+    GLuint Name() const { return m_name; }
+    void Orphan(); // in the device's context
 
   protected:
-    ~GlDeviceChild() = default;
+    GlDeviceResource(GlDevice *device, GlResource kind) : m_device(device), m_kind(kind) {}
+    ~GlDeviceResource() = default;
+
+    // Makes a resource of the device: made, just constructed (none where memory ran out), gets
+    // its memory from fill, which may throw std::bad_alloc, then its GL object from upload, in
+    // the device's context with earlier GL errors dropped; upload says whether GL took it. One
+    // that gets neither is deleted with its GL object (E_OUTOFMEMORY, D3DERR_OUTOFVIDEOMEMORY);
+    // one that gets both is adopted by the device and handed out in *out. A resource befriends
+    // this class, whose Make alone deletes it without a Release.
+    template <typename Made, typename Interface, typename Fill, typename Upload>
+    static HRESULT Make(Made *made, Interface **out, Fill fill, Upload upload);
+    // From the resource's destructor, while the device can still tell what it is.
+    void Leave();
+
+    GlDevice *m_device; // none once orphaned
+    GLuint m_name = 0;
+
+  private:
+    GlResource m_kind;
 };
 
 // What CreateDevice settled on, after checking the present parameters.
@@ -93,8 +117,8 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     // The display mode in the screen's pixels: in a window the desktop's, in full screen the
     // picture's.
     D3DDISPLAYMODE ShownMode() const;
-    void Adopt(GlDeviceChild *child) { m_children.insert(child); }
-    void Forget(GlDeviceChild *child);
+    void Adopt(GlDeviceResource *child) { m_children.insert(child); }
+    void Forget(GlDeviceResource *child);
     GlState &Gl() { return m_gl; }
     GlTextRenderer &Text() { return m_text; }
     // The GL framebuffer the scene draws into, bound again after anything that rebinds: between
@@ -140,7 +164,7 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     GlEsDraw m_esDraw; // ES only
     GlTextRenderer m_text{&m_gl};
     GlFrontBuffer m_front{m_buffers, m_pipeline, m_gl, m_text};
-    std::set<GlDeviceChild *> m_children;
+    std::set<GlDeviceResource *> m_children;
 
     // Direct3D's view of the states, as GetRenderState reports them.
     // The stage states and transforms live only in the pipeline's state.
@@ -152,3 +176,31 @@ class GlDevice final : public GlCounted<IDirect3DDevice8, HookObject::kDevice> {
     DWORD m_vertexShader = 0;
     GlTexture *m_texture = nullptr;
 };
+
+template <typename Made, typename Interface, typename Fill, typename Upload>
+HRESULT GlDeviceResource::Make(Made *made, Interface **out, Fill fill, Upload upload)
+{
+    if (!made)
+        return E_OUTOFMEMORY;
+    GlDevice *device = made->m_device;
+    HRESULT result = D3D_OK;
+    try {
+        fill();
+    } catch (const std::bad_alloc &) {
+        result = E_OUTOFMEMORY;
+    }
+    if (result == D3D_OK) {
+        device->MakeCurrent();
+        GlForgetErrors();
+        if (!upload())
+            result = D3DERR_OUTOFVIDEOMEMORY;
+    }
+    if (result != D3D_OK) {
+        made->Orphan(); // never adopted: the device has nothing to forget
+        delete made;
+        return result;
+    }
+    device->Adopt(made);
+    *out = made;
+    return D3D_OK;
+}

@@ -276,7 +276,7 @@ GlDevice::~GlDevice()
     }
     if (m_context) {
         MakeCurrent();
-        for (GlDeviceChild *child : m_children)
+        for (GlDeviceResource *child : m_children)
             child->Orphan();
         m_children.clear();
         m_front.DeleteAll();
@@ -301,14 +301,14 @@ void GlDevice::MakeCurrent()
     HostMakeCurrent(m_setup.window, m_context);
 }
 
-void GlDevice::Forget(GlDeviceChild *child)
+void GlDevice::Forget(GlDeviceResource *child)
 {
     m_children.erase(child);
-    if (m_stream && static_cast<GlDeviceChild *>(m_stream) == child) {
+    if (m_stream && static_cast<GlDeviceResource *>(m_stream) == child) {
         m_stream = nullptr;
         m_pipeline.ForgetStream();
     }
-    if (m_texture && static_cast<GlDeviceChild *>(m_texture) == child)
+    if (m_texture && static_cast<GlDeviceResource *>(m_texture) == child)
         m_texture = nullptr;
     m_pipeline.ForgetGlState(); // the deleted name may be handed out again
 }
@@ -327,4 +327,25 @@ HookFrame GlDevice::ReadPresented()
             image.rgba[i] = 0xFF;
     }
     return image;
+}
+
+void GlDeviceResource::Orphan()
+{
+    if (m_name != 0) {
+        if (m_kind == GlResource::kTexture)
+            glDeleteTextures(1, &m_name);
+        else
+            glDeleteBuffers(1, &m_name);
+    }
+    m_name = 0;
+    m_device = nullptr;
+}
+
+void GlDeviceResource::Leave()
+{
+    if (m_device) {
+        m_device->MakeCurrent();
+        m_device->Forget(this);
+        m_device->DeleteResource(m_kind, m_name);
+    }
 }

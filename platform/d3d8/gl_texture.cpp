@@ -34,66 +34,37 @@ HRESULT GlCreateTexture(IDirect3DDevice8 *device, D3DFORMAT format,
     }
 
     GlTexture *made = new (std::nothrow) GlTexture(owner, format);
-    if (!made)
-        return E_OUTOFMEMORY;
-    try {
+    auto fill = [&] {
         for (const GlTextureLevel &level : levels)
             made->m_sizes.push_back({level.width, level.height});
-    } catch (const std::bad_alloc &) {
-        delete made;
-        return E_OUTOFMEMORY;
-    }
-    owner->MakeCurrent();
-    GlForgetErrors();
-    glGenTextures(1, &made->m_name);
-    glBindTexture(GL_TEXTURE_2D, made->m_name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // ES takes RGB rows only into RGB storage; the levels have no alpha to keep, and RGB8 samples
-    // as an opaque RGBA8 would.
-    const GLenum internal = format == D3DFMT_R8G8B8 || GlEs() ? GL_RGB8 : GL_RGBA8;
-    const GLsizei count = static_cast<GLsizei>(levels.size());
-    if (GlEs()) {
-        // Storage for the whole chain at once, then its levels into it.
-        glTexStorage2D(GL_TEXTURE_2D, count, internal, levels[0].width, levels[0].height);
-        for (GLsizei i = 0; i < count; ++i)
-            glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, levels[i].width, levels[i].height, GL_RGB,
-                            GL_UNSIGNED_BYTE, levels[i].rgb.data());
-    } else {
-        for (GLsizei i = 0; i < count; ++i)
-            glTexImage2D(GL_TEXTURE_2D, i, internal, levels[i].width, levels[i].height, 0, GL_RGB,
-                         GL_UNSIGNED_BYTE, levels[i].rgb.data());
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, count - 1);
-    GlSendAhead();
-    const bool failed = GlTakeError() != GL_NO_ERROR;
-    owner->Gl().ForgetTextures(); // bound on whichever unit was active
-    if (failed) {
-        glDeleteTextures(1, &made->m_name);
-        made->m_name = 0;
-        made->m_device = nullptr;
-        delete made;
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    owner->Adopt(made);
-    *texture = made;
-    return D3D_OK;
-}
-
-GlTexture::~GlTexture()
-{
-    if (m_device) {
-        m_device->MakeCurrent();
-        m_device->Forget(this);
-        m_device->DeleteResource(GlResource::kTexture, m_name);
-    }
-}
-
-void GlTexture::Orphan()
-{
-    glDeleteTextures(1, &m_name);
-    m_name = 0;
-    m_device = nullptr;
+    };
+    auto upload = [&] {
+        glGenTextures(1, &made->m_name);
+        glBindTexture(GL_TEXTURE_2D, made->m_name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // ES takes RGB rows only into RGB storage; the levels have no alpha to keep, and RGB8
+        // samples as an opaque RGBA8 would.
+        const GLenum internal = format == D3DFMT_R8G8B8 || GlEs() ? GL_RGB8 : GL_RGBA8;
+        const GLsizei count = static_cast<GLsizei>(levels.size());
+        if (GlEs()) {
+            // Storage for the whole chain at once, then its levels into it.
+            glTexStorage2D(GL_TEXTURE_2D, count, internal, levels[0].width, levels[0].height);
+            for (GLsizei i = 0; i < count; ++i)
+                glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, levels[i].width, levels[i].height, GL_RGB,
+                                GL_UNSIGNED_BYTE, levels[i].rgb.data());
+        } else {
+            for (GLsizei i = 0; i < count; ++i)
+                glTexImage2D(GL_TEXTURE_2D, i, internal, levels[i].width, levels[i].height, 0,
+                             GL_RGB, GL_UNSIGNED_BYTE, levels[i].rgb.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, count - 1);
+        GlSendAhead();
+        const bool taken = GlTakeError() == GL_NO_ERROR;
+        owner->Gl().ForgetTextures(); // bound on whichever unit was active
+        return taken;
+    };
+    return GlTexture::Make(made, texture, fill, upload);
 }
 
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC *desc)

@@ -8,28 +8,26 @@
 #include <vector>
 
 class GlTexture final : public GlCounted<IDirect3DTexture8, HookObject::kTexture>,
-                        public GlDeviceChild {
+                        public GlDeviceResource {
   public:
     DWORD GetLevelCount() override { return static_cast<DWORD>(m_sizes.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) override;
-    void Orphan() override;
-
-    bool BelongsTo(const GlDevice *device) const { return m_device == device; }
-    GLuint Name() const { return m_name; }
 
   private:
+    friend class GlDeviceResource;
     friend HRESULT GlCreateTexture(IDirect3DDevice8 *, D3DFORMAT,
                                    const std::vector<GlTextureLevel> &, IDirect3DTexture8 **);
-    GlTexture(GlDevice *device, D3DFORMAT format) : m_device(device), m_format(format) {}
-    ~GlTexture() override;
+    GlTexture(GlDevice *device, D3DFORMAT format)
+        : GlDeviceResource(device, GlResource::kTexture), m_format(format)
+    {
+    }
+    ~GlTexture() override { Leave(); }
 
     struct Size {
         int width;
         int height;
     };
 
-    GlDevice *m_device;
     D3DFORMAT m_format;
-    GLuint m_name = 0;
     std::vector<Size> m_sizes;
 };

@@ -35,44 +35,14 @@ HRESULT GlVertexBuffer::Create(GlDevice *device, UINT length, DWORD usage, DWORD
                         "CreateVertexBuffer: unknown pool " + std::to_string(pool));
 
     GlVertexBuffer *made = new (std::nothrow) GlVertexBuffer(device);
-    if (!made)
-        return E_OUTOFMEMORY;
-    try {
-        made->m_shadow.assign(length, 0);
-    } catch (const std::bad_alloc &) {
-        delete made;
-        return E_OUTOFMEMORY;
-    }
-    device->MakeCurrent();
-    GlForgetErrors();
-    glGenBuffers(1, &made->m_name);
-    glBindBuffer(GL_ARRAY_BUFFER, made->m_name);
-    glBufferData(GL_ARRAY_BUFFER, length, made->m_shadow.data(), GL_DYNAMIC_DRAW);
-    if (GlTakeError() != GL_NO_ERROR) {
-        glDeleteBuffers(1, &made->m_name);
-        made->m_name = 0;
-        delete made;
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    device->Adopt(made);
-    *buffer = made;
-    return D3D_OK;
-}
-
-GlVertexBuffer::~GlVertexBuffer()
-{
-    if (m_device) {
-        m_device->MakeCurrent();
-        m_device->Forget(this);
-        m_device->DeleteResource(GlResource::kVertexBuffer, m_name);
-    }
-}
-
-void GlVertexBuffer::Orphan()
-{
-    glDeleteBuffers(1, &m_name);
-    m_name = 0;
-    m_device = nullptr;
+    auto fill = [&] { made->m_shadow.assign(length, 0); };
+    auto upload = [&] {
+        glGenBuffers(1, &made->m_name);
+        glBindBuffer(GL_ARRAY_BUFFER, made->m_name);
+        glBufferData(GL_ARRAY_BUFFER, length, made->m_shadow.data(), GL_DYNAMIC_DRAW);
+        return GlTakeError() == GL_NO_ERROR;
+    };
+    return Make(made, buffer, fill, upload);
 }
 
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, BYTE **data, DWORD flags)

@@ -7,27 +7,25 @@
 #include <vector>
 
 class GlVertexBuffer final : public GlCounted<IDirect3DVertexBuffer8, HookObject::kVertexBuffer>,
-                             public GlDeviceChild {
+                             public GlDeviceResource {
   public:
     static HRESULT Create(GlDevice *device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                           IDirect3DVertexBuffer8 **buffer);
 
     HRESULT Lock(UINT offset, UINT size, BYTE **data, DWORD flags) override;
     HRESULT Unlock() override;
-    void Orphan() override;
 
-    bool BelongsTo(const GlDevice *device) const { return m_device == device; }
     bool Locked() const { return m_locked; }
     UINT Length() const { return static_cast<UINT>(m_shadow.size()); }
-    GLuint Name() const { return m_name; }
     const BYTE *Data() const { return m_shadow.data(); } // what was last unlocked
 
   private:
-    GlVertexBuffer(GlDevice *device) : m_device(device) {}
-    ~GlVertexBuffer() override;
+    friend class GlDeviceResource;
+    explicit GlVertexBuffer(GlDevice *device) : GlDeviceResource(device, GlResource::kVertexBuffer)
+    {
+    }
+    ~GlVertexBuffer() override { Leave(); }
 
-    GlDevice *m_device;
-    GLuint m_name = 0;
     std::vector<BYTE> m_shadow;
     bool m_locked = false;
     UINT m_lockOffset = 0;

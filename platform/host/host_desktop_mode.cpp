@@ -7,6 +7,7 @@
 // give them back on that connection and reads the answers, with nothing but write, read and
 // poll. Xlib and libXrandr are reached through the copies SDL has already loaded.
 #include "platform/host/host_internal.h"
+#include "platform/host/host_library.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,8 +32,8 @@ constexpr std::uint8_t kGenericEvent = 35;
 constexpr int kPatienceMs = 1000; // an X server that does not answer in that time is left be
 
 struct HostXrandr {
-    void *m_x11 = nullptr;
-    void *m_xrandr = nullptr;
+    HostLibrary m_x11;
+    HostLibrary m_xrandr;
     Display *(*m_open)(const char *) = nullptr;
     int (*m_close)(Display *) = nullptr;
     char *(*m_name)(Display *) = nullptr;
@@ -44,39 +44,23 @@ struct HostXrandr {
     void (*m_freeResources)(XRRScreenResources *) = nullptr;
     XRRCrtcInfo *(*m_crtc)(Display *, XRRScreenResources *, RRCrtc) = nullptr;
     void (*m_freeCrtc)(XRRCrtcInfo *) = nullptr;
+    bool m_ready = false;
 
     HostXrandr()
     {
-        m_x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        m_xrandr = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_NOLOAD);
-        if (!m_x11 || !m_xrandr)
-            return;
-        HostBindSymbol(m_x11, m_open, "XOpenDisplay");
-        HostBindSymbol(m_x11, m_close, "XCloseDisplay");
-        HostBindSymbol(m_x11, m_name, "XDisplayString");
-        HostBindSymbol(m_x11, m_queryExtension, "XQueryExtension");
-        HostBindSymbol(m_x11, m_sync, "XSync");
-        HostBindSymbol(m_xrandr, m_version, "XRRQueryVersion");
-        HostBindSymbol(m_xrandr, m_resources, "XRRGetScreenResourcesCurrent");
-        HostBindSymbol(m_xrandr, m_freeResources, "XRRFreeScreenResources");
-        HostBindSymbol(m_xrandr, m_crtc, "XRRGetCrtcInfo");
-        HostBindSymbol(m_xrandr, m_freeCrtc, "XRRFreeCrtcInfo");
-    }
-    HostXrandr(const HostXrandr &) = delete;
-    HostXrandr &operator=(const HostXrandr &) = delete;
-    ~HostXrandr()
-    {
-        if (m_xrandr)
-            dlclose(m_xrandr);
-        if (m_x11)
-            dlclose(m_x11);
+        m_ready = m_x11.Bind("libX11.so.6", {{m_open, "XOpenDisplay"},
+                                             {m_close, "XCloseDisplay"},
+                                             {m_name, "XDisplayString"},
+                                             {m_queryExtension, "XQueryExtension"},
+                                             {m_sync, "XSync"}}) &&
+                  m_xrandr.Bind("libXrandr.so.2", {{m_version, "XRRQueryVersion"},
+                                                   {m_resources, "XRRGetScreenResourcesCurrent"},
+                                                   {m_freeResources, "XRRFreeScreenResources"},
+                                                   {m_crtc, "XRRGetCrtcInfo"},
+                                                   {m_freeCrtc, "XRRFreeCrtcInfo"}});
     }
 
-    bool Ready() const
-    {
-        return m_open && m_close && m_name && m_queryExtension && m_sync && m_version &&
-               m_resources && m_freeResources && m_crtc && m_freeCrtc;
-    }
+    bool Ready() const { return m_ready; }
 };
 
 // What the handler needs, as plain numbers, written before g_armed is set.

@@ -9,10 +9,10 @@
 // through the copy of the GL library that SDL has loaded, so the program does not link it; where
 // SDL does not use GLX (EGL, Wayland, the offscreen driver), SDL makes the context.
 #include "platform/host/host_internal.h"
+#include "platform/host/host_library.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 
 namespace {
 
@@ -45,13 +45,15 @@ using GlxConfig = void *;
 using GlxContext = void *;
 
 struct HostGlx {
-    void *m_library = nullptr;
+    HostLibrary m_gl;
+    HostLibrary m_xlib;
     GlxConfig *(*m_chooseConfig)(Display *, int, const int *, int *) = nullptr;
     int (*m_configAttribute)(Display *, GlxConfig, int, int *) = nullptr;
     GlxContext (*m_createContext)(Display *, GlxConfig, GlxContext, Bool, const int *) = nullptr;
     int (*m_free)(void *) = nullptr;
     int (*m_sync)(Display *, Bool) = nullptr;
     XErrorHandler (*m_setErrorHandler)(XErrorHandler) = nullptr;
+    bool m_ready = false;
 
     HostGlx()
     {
@@ -59,34 +61,15 @@ struct HostGlx {
         const char *forceEgl = SDL_GetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);
         if (forceEgl && SDL_atoi(forceEgl) != 0)
             return;
-        m_library = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD);
-        void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        if (!m_library || !xlib) {
-            if (xlib)
-                dlclose(xlib);
-            return;
-        }
-        HostBindSymbol(m_library, m_chooseConfig, "glXChooseFBConfig");
-        HostBindSymbol(m_library, m_configAttribute, "glXGetFBConfigAttrib");
-        HostBindSymbol(m_library, m_createContext, "glXCreateContextAttribsARB");
-        HostBindSymbol(xlib, m_free, "XFree");
-        HostBindSymbol(xlib, m_sync, "XSync");
-        HostBindSymbol(xlib, m_setErrorHandler, "XSetErrorHandler");
-        dlclose(xlib);
-    }
-    HostGlx(const HostGlx &) = delete;
-    HostGlx &operator=(const HostGlx &) = delete;
-    ~HostGlx()
-    {
-        if (m_library)
-            dlclose(m_library);
+        m_ready = m_gl.Bind("libGL.so.1", {{m_chooseConfig, "glXChooseFBConfig"},
+                                           {m_configAttribute, "glXGetFBConfigAttrib"},
+                                           {m_createContext, "glXCreateContextAttribsARB"}}) &&
+                  m_xlib.Bind("libX11.so.6", {{m_free, "XFree"},
+                                              {m_sync, "XSync"},
+                                              {m_setErrorHandler, "XSetErrorHandler"}});
     }
 
-    bool Ready() const
-    {
-        return m_chooseConfig && m_configAttribute && m_createContext && m_free && m_sync &&
-               m_setErrorHandler;
-    }
+    bool Ready() const { return m_ready; }
 
     int Attribute(Display *display, GlxConfig config, int name) const
     {

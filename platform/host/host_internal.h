@@ -9,8 +9,6 @@
 #include "platform/host_sdl/host_sdl.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <string>
 
@@ -82,10 +80,3 @@ void HostStopWatchingWindowSystem();
 bool HostTakeQuitRequest(); // true once after SIGHUP, SIGINT or SIGTERM
 void HostMessageBoxBegins();
 void HostMessageBoxEnds(); // ends the program if a signal asked for it meanwhile
-
-// Points function at name in a library the host opened with dlopen, or at nothing: the X11
-// libraries are reached through the copies SDL has loaded, so the program does not link them.
-template <typename F> void HostBindSymbol(void *library, F &function, const char *name)
-{
-    function = reinterpret_cast<F>(dlsym(library, name));
-}

@@ -4,16 +4,16 @@
 // places the X window itself. Xlib is reached through the copy SDL has already loaded, so the
 // program does not link it.
 #include "platform/host/host_internal.h"
+#include "platform/host/host_library.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 
 namespace {
 
 struct HostXlib {
-    void *m_library = nullptr;
+    HostLibrary m_library;
     int (*m_setClassHint)(Display *, Window, XClassHint *) = nullptr;
     int (*m_moveResize)(Display *, Window, int, int, unsigned, unsigned) = nullptr;
     Atom (*m_internAtom)(Display *, const char *, Bool) = nullptr;
@@ -30,40 +30,26 @@ struct HostXlib {
     Status (*m_sendEvent)(Display *, Window, Bool, long, XEvent *) = nullptr;
     Status (*m_getAttributes)(Display *, Window, XWindowAttributes *) = nullptr;
     int (*m_selectInput)(Display *, Window, long) = nullptr;
+    bool m_ready = false;
 
     HostXlib()
     {
-        m_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-        if (!m_library)
-            return;
-        HostBindSymbol(m_library, m_setClassHint, "XSetClassHint");
-        HostBindSymbol(m_library, m_moveResize, "XMoveResizeWindow");
-        HostBindSymbol(m_library, m_internAtom, "XInternAtom");
-        HostBindSymbol(m_library, m_getProperty, "XGetWindowProperty");
-        HostBindSymbol(m_library, m_free, "XFree");
-        HostBindSymbol(m_library, m_flush, "XFlush");
-        HostBindSymbol(m_library, m_sync, "XSync");
-        HostBindSymbol(m_library, m_setErrorHandler, "XSetErrorHandler");
-        HostBindSymbol(m_library, m_changeProperty, "XChangeProperty");
-        HostBindSymbol(m_library, m_checkIfEvent, "XCheckIfEvent");
-        HostBindSymbol(m_library, m_sendEvent, "XSendEvent");
-        HostBindSymbol(m_library, m_getAttributes, "XGetWindowAttributes");
-        HostBindSymbol(m_library, m_selectInput, "XSelectInput");
-    }
-    HostXlib(const HostXlib &) = delete;
-    HostXlib &operator=(const HostXlib &) = delete;
-    ~HostXlib()
-    {
-        if (m_library)
-            dlclose(m_library);
+        m_ready = m_library.Bind("libX11.so.6", {{m_setClassHint, "XSetClassHint"},
+                                                 {m_moveResize, "XMoveResizeWindow"},
+                                                 {m_internAtom, "XInternAtom"},
+                                                 {m_getProperty, "XGetWindowProperty"},
+                                                 {m_free, "XFree"},
+                                                 {m_flush, "XFlush"},
+                                                 {m_sync, "XSync"},
+                                                 {m_setErrorHandler, "XSetErrorHandler"},
+                                                 {m_changeProperty, "XChangeProperty"},
+                                                 {m_checkIfEvent, "XCheckIfEvent"},
+                                                 {m_sendEvent, "XSendEvent"},
+                                                 {m_getAttributes, "XGetWindowAttributes"},
+                                                 {m_selectInput, "XSelectInput"}});
     }
 
-    bool Ready() const
-    {
-        return m_setClassHint && m_moveResize && m_internAtom && m_getProperty && m_free &&
-               m_flush && m_sync && m_setErrorHandler && m_changeProperty && m_checkIfEvent &&
-               m_sendEvent && m_getAttributes && m_selectInput;
-    }
+    bool Ready() const { return m_ready; }
 };
 
 bool X11Of(SDL_Window *window, Display **display, Window *xwindow)
