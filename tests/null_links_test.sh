@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The null host's test binary holds no SDL: no SDL function defined or called in it, and no SDL
+# library among those it loads.
+#   tests/null_links_test.sh BINARY
+set -u
+export LC_ALL=C
+binary=$1
+failures=0
+symbols=$(nm "$binary" 2>/dev/null | awk '$NF ~ /^SDL_/ { print $NF }' | sort -u | head -5)
+dynamic=$(nm -D "$binary" 2>/dev/null | awk '$NF ~ /^SDL_/ { print $NF }' | sort -u | head -5)
+if [ -n "$symbols$dynamic" ]; then
+    echo "$binary has SDL's functions in it: $(echo $symbols $dynamic)"
+    failures=1
+fi
+loaded=$(ldd "$binary" 2>&1 | grep -i 'libSDL' || true)
+if [ -n "$loaded" ]; then
+    echo "$binary loads SDL: $loaded"
+    failures=1
+fi
+[ "$failures" -eq 0 ] && echo "$binary has no SDL in it"
+exit "$failures"
