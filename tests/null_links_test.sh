@@ -7,15 +7,17 @@ set -u
 export LC_ALL=C
 binary=$1
 failures=0
-symbols=$(nm "$binary" 2>/dev/null | awk '$NF ~ /^SDL_/ { print $NF }' | sort -u | head -5)
-dynamic=$(nm -D "$binary" 2>/dev/null | awk '$NF ~ /^SDL_/ { print $NF }' | sort -u | head -5)
-if [ -n "$symbols$dynamic" ]; then
-    echo "$binary has SDL's functions in it: $(echo $symbols $dynamic)"
+symbols=$({ nm "$binary" 2>/dev/null; nm -D "$binary" 2>/dev/null; } |
+    awk '$NF ~ /^SDL_/ { print $NF }' | sort -u)
+if [ -n "$symbols" ]; then
+    echo "$binary has SDL's functions in it:" $(head -5 <<<"$symbols")
     failures=1
 fi
-loaded=$(ldd "$binary" 2>&1 | grep -i 'libSDL' || true)
-if [ -n "$loaded" ]; then
-    echo "$binary loads SDL: $loaded"
+if ! loaded=$(ldd "$binary" 2>&1); then
+    echo "ldd cannot read $binary: $loaded"
+    failures=1
+elif grep -qi 'libSDL' <<<"$loaded"; then
+    echo "$binary loads SDL:" $(grep -i 'libSDL' <<<"$loaded")
     failures=1
 fi
 [ "$failures" -eq 0 ] && echo "$binary has no SDL in it"
