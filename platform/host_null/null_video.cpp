@@ -210,8 +210,11 @@ HostGlContext *HostProbeGlContext(HostWindow *window, bool es)
 {
     if (!g_up || !window)
         return nullptr;
+    // The lowest version of each that can be asked for: the driver answers with the highest it
+    // has, but ES 1 is no version of ES 2 and later.
     eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
-    EGLContext context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
+    const EGLint lowest[] = {EGL_CONTEXT_MAJOR_VERSION, es ? 2 : 1, EGL_NONE};
+    EGLContext context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, lowest);
     if (context != EGL_NO_CONTEXT &&
         !eglMakeCurrent(g_display, window->m_surface, window->m_surface, context)) {
         eglDestroyContext(g_display, context);
