@@ -21,7 +21,7 @@ struct HostGlContext;
 bool HostVideoAvailable();
 const char *HostVideoProblem(); // why HostVideoAvailable() is false, for messages
 bool HostVideoStarted();        // video is up; never starts it
-// Video runs on SDL's offscreen driver: windows there are surfaces that nothing shows or waits on.
+// Windows are surfaces that nothing shows or waits on: SDL's offscreen driver, the null host.
 bool HostVideoOffscreen();
 // Deletes the parked GL context and ends video; every window must be destroyed first.
 void HostShutdown();

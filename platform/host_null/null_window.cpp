@@ -4,7 +4,8 @@
 // once, and posts the event a window system would send (null_events.cpp).
 //
 // HostCreateWindow        a hidden window of the request, or null with HostError(). Here: the
-//                         record and a pbuffer of its size; unplaced windows go to 0, 0.
+//                         record and a pbuffer of its size (1 x 1 at least; larger than EGL's
+//                         largest pbuffer fails); unplaced windows go to 0, 0.
 // HostDestroyWindow       the window and its events go.
 // HostSetWindowShown      show or hide it. Here: a flag.
 // HostSetWindowBordered, HostSetWindowResizable, HostSetWindowOnTop, HostSetWindowIcon: ask the
@@ -78,16 +79,13 @@ HostWindow *HostCreateWindow(const HostWindowRequest &request)
         NullSetError(HostVideoProblem());
         return nullptr;
     }
-    if (request.width <= 0 || request.height <= 0) {
-        NullSetError("a window needs a width and a height");
-        return nullptr;
-    }
     auto *window = new HostWindow;
     window->m_title = request.title ? request.title : "";
     window->m_left = request.placed ? request.left : 0;
     window->m_top = request.placed ? request.top : 0;
-    window->m_width = request.width;
-    window->m_height = request.height;
+    // As SDL makes them, a window has a pixel at least.
+    window->m_width = std::max(request.width, 1);
+    window->m_height = std::max(request.height, 1);
     window->m_resizable = request.resizable;
     window->m_bordered = request.bordered;
     if (!NullMakeSurface(window)) {
