@@ -6,8 +6,8 @@
 # several hosts take the row) and linked to exactly that host's rows of the layers it uses and
 # the system libraries it lists (quorvane_lib_NAME, quorvane_lib_NAME_on_HOST). QV_LAYER_name
 # lists a layer's rows for QV_HOST, QV_LAYER_name_on_HOST for another: the entry's are object
-# libraries, the program's main(), built for QV_HOST alone; the sanitizer's go into every program
-# of the sanitizer build (QV_EVERY_PROGRAM). quorvane_platform (quorvane_platform_on_HOST) links
+# libraries, the program's main(); the sanitizer's go into every program of the sanitizer build
+# (QV_EVERY_PROGRAM, QV_EVERY_PROGRAM_on_HOST). quorvane_platform (quorvane_platform_on_HOST) links
 # every other platform row, for the tests. layers_built.txt names the files of each row built,
 # for tests/symbols_test.sh.
 set(QV_LAYER_TABLE ${CMAKE_CURRENT_LIST_DIR}/layers.txt)
@@ -99,10 +99,9 @@ foreach(row IN LISTS qv_folder_rows)
   if((kind STREQUAL "tests" AND NOT QV_TESTS) OR (kind STREQUAL "sanitize" AND NOT QV_SANITIZE))
     continue()
   endif()
-  # The program's own rows are built for QV_HOST alone.
   set(row_hosts "")
   foreach(host IN LISTS qv_build_hosts)
-    if(host IN_LIST hosts AND (host STREQUAL QV_HOST OR NOT layer STREQUAL "entry"))
+    if(host IN_LIST hosts)
       list(APPEND row_hosts ${host})
     endif()
   endforeach()
@@ -186,7 +185,10 @@ foreach(host IN LISTS qv_build_hosts)
   qv_on_host(quorvane_platform ${host} platform)
   target_link_libraries(${platform} INTERFACE ${qv_every_program_${host}})
 endforeach()
-set(QV_EVERY_PROGRAM ${qv_every_program_${QV_HOST}})
+foreach(host IN LISTS qv_build_hosts)
+  qv_on_host(QV_EVERY_PROGRAM ${host} list)
+  set(${list} ${qv_every_program_${host}})
+endforeach()
 
 # Headers are spelled from the repository root, but a folder's own, by their bare names. A row's
 # libraries give their flags where it is compiled and are linked where it is archived.
