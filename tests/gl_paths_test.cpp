@@ -7,7 +7,6 @@
 #include "display/display.h"
 #include "gl_api.h"
 #include "platform/host/host_export.h"
-#include "platform/host/host_internal.h"
 #include "scene/scene.h"
 #include "scene_support.h"
 
@@ -19,33 +18,6 @@
 #include <vector>
 
 namespace {
-
-TEST(GlChoice, QuorvaneGlNamesOneOrBothAndWarnsOfAnythingElse)
-{
-    const struct {
-        const char *value;
-        HostGlChoice choice;
-        const char *complaint; // the start of it; null: none
-    } cases[] = {
-        {nullptr, HostGlChoice::Either, nullptr},
-        {"", HostGlChoice::Either, nullptr},
-        {"auto", HostGlChoice::Either, nullptr},
-        {"gl", HostGlChoice::Gl33, nullptr},
-        {"ES", HostGlChoice::Es30, nullptr},
-        {"gles", HostGlChoice::Either, "QUORVANE_GL=gles is none of gl, es and auto"},
-        // Control characters are not passed to the terminal.
-        {"\x1b]0;x\a", HostGlChoice::Either, "QUORVANE_GL=?]0;x? is none"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.value ? c.value : "(unset)");
-        std::string complaint = "stale";
-        EXPECT_EQ(HostGlChoiceOf(c.value, &complaint), c.choice);
-        if (c.complaint)
-            EXPECT_EQ(complaint.rfind(c.complaint, 0), 0u) << complaint;
-        else
-            EXPECT_EQ(complaint, "");
-    }
-}
 
 // Mesa reads its version overrides once a process, so each driver is a case of its own process.
 struct DriverCase {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The host: the window system as the window part and the device part reach it, only through
 // these calls, on the host's own window and context records; the host knows nothing of window
-// handles or messages. Two hosts define them (all but the signals, which are the desktop's
-// alone), and the build takes one (platform/layers.txt): the desktop's (this folder: SDL2 on X11 or
-// Wayland, GLX, display modes, signals) and the page's (platform/host_web/), with what both share
-// of SDL in platform/host_sdl/.
+// handles or messages. Three hosts define them (all but the signals, which are the desktop's
+// alone), and a build takes one for its program (platform/layers.txt): the desktop's (this folder:
+// SDL2 on X11 or Wayland, GLX, display modes, signals) and the page's (platform/host_web/), with
+// what both share of SDL in platform/host_sdl/; the null host's (platform/host_null/: no window
+// system, EGL) runs the tests, and its files say call by call what a new host must do.
 #pragma once
 
 #include "platform/win32.h"
@@ -20,7 +21,7 @@ struct HostGlContext;
 bool HostVideoAvailable();
 const char *HostVideoProblem(); // why HostVideoAvailable() is false, for messages
 bool HostVideoStarted();        // video is up; never starts it
-// Video runs on SDL's offscreen driver: windows there are surfaces that nothing shows or waits on.
+// Windows are surfaces that nothing shows or waits on: SDL's offscreen driver, the null host.
 bool HostVideoOffscreen();
 // Deletes the parked GL context and ends video; every window must be destroyed first.
 void HostShutdown();

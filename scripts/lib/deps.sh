@@ -27,8 +27,9 @@ qv_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The null host's tests reach Mesa's EGL through epoxy and EGL's loader, libegl1.
 QV_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libepoxy-dev libjpeg-dev libfreetype-dev
-    libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libgles2)
+    libfontconfig-dev fonts-liberation2 libgl1-mesa-dri libegl1 libegl-mesa0 libglx-mesa0 libgles2)
 QV_HEADLESS_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick openbox)
 # SDL shows message boxes on Wayland through zenity.
 QV_DIALOG_PACKAGES=(zenity)
