@@ -72,20 +72,50 @@ async function canvasMiddle(page) {
   });
 }
 
-// Fingers on the screen, as the browser's touch events: each step a list of [x, y] for fingers
-// 1, 2, ..., with a frame of the page between steps; the fingers lift after the last.
-async function touch(page, steps, { between = 1 } = {}) {
+// Fingers on the page's touch screen, as [x, y] each: down(points), move(points) (every finger
+// down, in the order they went down), up() lifts them all; close() when done. Chromium's go in
+// through its DevTools protocol, each event naming every finger; Firefox's through WebDriver BiDi's
+// touch pointers (puppeteer's touchscreen), a finger at a time.
+async function fingers(page) {
+  if (browserName() === 'firefox') {
+    let down = [];
+    return {
+      down: async (points) => {
+        for (const [x, y] of points) down.push(await page.touchscreen.touchStart(x, y));
+      },
+      move: async (points) => {
+        for (const [i, [x, y]] of points.entries()) await down[i].move(x, y);
+      },
+      up: async () => {
+        for (const finger of down) await finger.end();
+        down = [];
+      },
+      close: async () => {},
+    };
+  }
   const cdp = await page.createCDPSession();
+  const touchPoints = (points) => points.map(([x, y], i) => ({ x, y, id: i + 1 }));
+  return {
+    down: (points) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touchPoints(points) }),
+    move: (points) => cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: touchPoints(points) }),
+    up: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+    close: () => cdp.detach(),
+  };
+}
+
+// Fingers on the screen: each step a list of [x, y] for fingers 1, 2, ..., with a frame of the
+// page between steps; the fingers lift after the last.
+async function touch(page, steps, { between = 1 } = {}) {
+  const hand = await fingers(page);
   try {
-    const points = (step) => step.map(([x, y], i) => ({ x, y, id: i + 1 }));
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(steps[0]) });
+    await hand.down(steps[0]);
     for (const step of steps.slice(1)) {
       await q.waitFrames(page, between);
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(step) });
+      await hand.move(step);
     }
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await hand.up();
   } finally {
-    await cdp.detach();
+    await hand.close();
   }
 }
 
@@ -104,12 +134,12 @@ async function control(page, label) {
 // Runs during() while a finger (or the mouse, with mouse) holds the control down.
 async function holdControl(page, label, during, { mouse = false } = {}) {
   const { x, y } = await control(page, label);
-  const cdp = mouse ? null : await page.createCDPSession();
+  const hand = mouse ? null : await fingers(page);
   if (mouse) {
     await page.mouse.move(x, y);
     await page.mouse.down();
   } else {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+    await hand.down([[x, y]]);
   }
   try {
     await q.waitFrames(page, 3);
@@ -117,20 +147,15 @@ async function holdControl(page, label, during, { mouse = false } = {}) {
   } finally {
     if (mouse) await page.mouse.up();
     else {
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await cdp.detach();
+      await hand.up();
+      await hand.close();
     }
     await q.waitFrames(page, 3);
   }
 }
 
-// The fingers go in through Chromium's DevTools protocol (Input.dispatchTouchEvent) on its
-// emulated touch screen, which Firefox's WebDriver BiDi does not offer.
-const noTouch = browserName() === 'firefox' &&
-  'touch events and a mobile touch screen are emulated through Chromium\'s DevTools protocol';
-
-describe('touch, on a mobile touch screen', { skip: noTouch }, () => {
-  const served = q.servePage({ open: { beforeLoad: (page) => page.setViewport(phone) } });
+describe('touch, on a mobile touch screen', () => {
+  const served = q.servePage({ open: { touch: true, beforeLoad: (page) => page.setViewport(phone) } });
   let page;
   let rest;
 

@@ -62,9 +62,10 @@ async function waitForState(page, wanted) {
 // Every evaluation in the page counts as a user's gesture there (puppeteer asks for that), so
 // waiting for a state lets the page ask for what only a gesture allows; awaitMessage (a regular
 // expression) holds off every evaluation until a console message of the page matches it.
-// beforeLoad(page), when given, runs before the page is asked for.
+// beforeLoad(page), when given, runs before the page is asked for. touch gives Firefox a
+// finger's coarse pointer (Chromium's comes with its mobile emulation, in beforeLoad).
 async function openPage(server, { query = '', viewport = { width: 1024, height: 768 }, screen,
-  state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
+  touch = false, state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-downloads-'));
   const firefox = browserName() === 'firefox';
   let browser = null;
@@ -75,7 +76,7 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
     fs.rmSync(downloads, { recursive: true, force: true });
   };
   try {
-    browser = await launchBrowser({ downloads, screen });
+    browser = await launchBrowser({ downloads, screen, touch });
     // A tab of its own: Firefox's first tab never gets the focus, and a page without it is
     // refused full screen and the pointer lock.
     const page = await browser.newPage();
