@@ -245,10 +245,13 @@ function parseBmp(bytes) {
   const rowBytes = Math.ceil((width * 3) / 4) * 4;
   const offset = bytes.readUInt32LE(10);
   if (bytes.length !== offset + rowBytes * Math.abs(height)) throw new Error('a BMP cut short');
-  // The mean colour of the size x size pixels around (x, y), counted from the top left.
+  // The mean colour of the size x size pixels around (x, y), counted from the top left; throws
+  // when they are not all in the picture (past a row's end are the next row's pixels).
   const mean = (x, y, size) => {
     let red = 0, green = 0, blue = 0;
     const half = Math.floor(size / 2);
+    if (x - half < 0 || y - half < 0 || x + size - half > width || y + size - half > Math.abs(height))
+      throw new Error(`${size} x ${size} pixels around ${x}, ${y} are not all in a ${width} x ${Math.abs(height)} BMP`);
     for (let dy = -half; dy < size - half; ++dy) {
       const row = height > 0 ? height - 1 - (y + dy) : y + dy;
       for (let dx = -half; dx < size - half; ++dx) {
