@@ -31,7 +31,8 @@ EM_JS(void, WebFitCanvas, (int width, int height), {
             Module.qvView = {width : width, height : height, scale : 1, taken : 0, stale : false};
         view.fit = function()
         {
-            var full = document.fullscreenElement == canvas;
+            var shown = document.fullscreenElement;
+            var full = shown != null && shown.contains(canvas);
             var ratio = window.devicePixelRatio || 1;
             var fit = 1;
             // Full screen keeps the window's size, times the ratio, and the browser scales it.

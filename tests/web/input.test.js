@@ -227,7 +227,7 @@ describe('touch, on a mobile touch screen', () => {
     assert.ok(after.white < help.white && q.isMars(after.colour), `let go: ${JSON.stringify(after)}`);
   });
 
-  it('switches the language, puts the camera back, saves one BMP, goes full screen', async () => {
+  it('switches the language, puts the camera back, saves one BMP, goes full screen and back', async () => {
     const tap = async (label) => holdControl(page, label, async () => {});
     // The help page's text in the other language covers another share of the canvas; twice
     // is back, and the lighting (L, which Ctrl+L is made of) stays on.
@@ -251,12 +251,25 @@ describe('touch, on a mobile touch screen', () => {
     await tap('Screenshot');
     const { name } = await q.waitForDownload(downloads, before);
     assert.match(name, /^screen\d{3}\.bmp$/);
-    // Full screen shows the canvas alone: the browser's own way out (Esc, the back gesture)
-    // or F4 leaves it.
+    // Full screen keeps the controls over the picture, on top and a finger's size: help shows
+    // there, and the same control leaves.
     await tap('Full screen');
-    await page.waitForFunction(() => document.fullscreenElement === Module.canvas,
-      { timeout: q.patience });
-    await q.pressF4(page, false);
+    await q.waitFullScreen(page, true);
+    await q.waitFrames(page, 3);
+    for (const label of ['Help', 'Full screen']) {
+      const { x, y, width, height } = await control(page, label);
+      const hit = await page.evaluate((px, py) => {
+        const element = document.elementFromPoint(px, py);
+        return element && element.textContent;
+      }, x, y);
+      assert.ok(hit === label && width >= 44 && height >= 44,
+        `${label} in full screen: ${width} x ${height} at ${x}, ${y}, there ${hit}`);
+    }
+    const full = await view(page);
+    const fullHelp = await holdControl(page, 'Help', () => view(page));
+    assert.ok(fullHelp.white > full.white + 0.01, `help in full screen: ${full.white} -> ${fullHelp.white}`);
+    await tap('Full screen');
+    await q.waitFullScreen(page, false);
   });
 
   it('leaves nothing wrong on the console', () => {
@@ -282,6 +295,16 @@ describe('the page with a keyboard and a mouse', () => {
     const plain = await view(page);
     const help = await holdControl(page, 'Help', () => view(page), { mouse: true });
     assert.ok(help.white > plain.white + 0.01, `help: ${plain.white} -> ${help.white}`);
+  });
+
+  it('shows the picture alone in F4\'s full screen', async () => {
+    const { page } = served.opened;
+    await q.pressF4(page, true);
+    try {
+      assert.equal(await (await page.$('#controls')).boundingBox(), null);
+    } finally {
+      await q.pressF4(page, false);
+    }
   });
 
   // Whether the page kept the key from the browser (its default prevented) or let it through.

@@ -203,8 +203,19 @@ function isMars(colour) {
   return colour.red > 60 && colour.red > colour.green + 15 && colour.red > colour.blue + 15;
 }
 
+// In the page: whether the browser shows the canvas full screen (the page's stage, the canvas in
+// it, is what goes full screen).
+function canvasFullScreen() {
+  return document.fullscreenElement !== null && document.fullscreenElement.contains(Module.canvas);
+}
+
 async function isFullScreen(page) {
-  return page.evaluate(() => document.fullscreenElement === Module.canvas);
+  return page.evaluate(canvasFullScreen);
+}
+
+// Waits until the browser shows the canvas full screen, or not, as wanted.
+async function waitFullScreen(page, wanted) {
+  await page.waitForFunction(`(${canvasFullScreen})() === ${Boolean(wanted)}`, { timeout: patience });
 }
 
 // Presses F4 and waits until the browser shows the canvas full screen (or not) as wanted and the
@@ -212,8 +223,7 @@ async function isFullScreen(page) {
 async function pressF4(page, wanted) {
   await page.keyboard.down('F4');
   await page.keyboard.up('F4');
-  await page.waitForFunction((full) => (document.fullscreenElement === Module.canvas) === full,
-    { timeout: patience }, wanted);
+  await waitFullScreen(page, wanted);
   await waitFrames(page, 3);
 }
 
@@ -399,6 +409,6 @@ function servePage({ open } = {}) {
 
 module.exports = {
   patience, watch, openPage, servePage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
-  isMars, isFullScreen, lookAtPicture, pressF4, canvasMiddleOnScreen, downloaded, holdF12, waitForDownload, screenshot,
+  isMars, isFullScreen, waitFullScreen, lookAtPicture, pressF4, canvasMiddleOnScreen, downloaded, holdF12, waitForDownload, screenshot,
   displayMode,
 };
