@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { browserName, launchChromium, serveRoutes } = require('./browser');
+const { browserName, launchBrowser, serveRoutes } = require('./browser');
 const q = require('./quorvane');
 
 // A touch screen in mobile emulation, at least as wide as the 800 x 600 canvas of data/init.txt:
@@ -334,12 +334,7 @@ describe('the page with a keyboard and a mouse', () => {
   });
 });
 
-// The test starts a Chromium of its own: the Chromium run covers it, and a Firefox run where
-// Chromium cannot start (no usable sandbox) must not fail on it or wait on its open server.
-const noFrame = browserName() === 'firefox' &&
-  'the frame test starts a Chromium of its own, and the Chromium run covers it';
-
-describe('the page in a frame of another page', { skip: noFrame }, () => {
+describe('the page in a frame of another page', () => {
   const served = q.servePage();
 
   it('takes the keyboard at a click in the frame', async () => {
@@ -349,7 +344,7 @@ describe('the page in a frame of another page', { skip: noFrame }, () => {
     const inner = served.server.url.replace('127.0.0.1', 'localhost');
     fs.writeFileSync(outer, `<!doctype html><title>Another page</title><p>Another page's text</p>
 <iframe src="${inner}" width="840" height="760" allow="fullscreen"></iframe>`);
-    const browser = await launchChromium();
+    const browser = await launchBrowser();
     const embedding = await serveRoutes([['/', outer]]);
     try {
       const page = await browser.newPage();
