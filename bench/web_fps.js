@@ -25,7 +25,7 @@ const traceDir = options.includes('--trace') ? options[options.indexOf('--trace'
 // The screens a page is measured on: a desktop's window, and a phone in portrait as the browser
 // tests have it (390 x 844 CSS pixels at ratio 3, touch; Firefox's screen is set as it starts,
 // Chromium's page is in mobile emulation). Both pages fit their canvas to the viewport at device
-// pixels: on the phone 358 x 268.5 CSS pixels, a buffer of 1074 x 806.
+// pixels: on the phone 358 x 268.5 CSS pixels, a buffer of 1074 x 805.
 const screens = {
   desktop: { viewport: { width: 1024, height: 768, deviceScaleFactor: 1 }, launch: {} },
   phone: {
@@ -332,28 +332,29 @@ async function measureBrowser(server, name, screen) {
   return { shown: median(ratios), startup: median(startups) };
 }
 
-// Chromium's trace of each page (main-thread time per frame), its count of WebGL calls per frame,
-// and V8's sampling profile.
-async function profileChromium(server) {
+// Chromium's trace of each page on the screen (main-thread time per frame), its count of WebGL
+// calls per frame, and V8's sampling profile. The desktop's traces are program.json and bare.json,
+// another screen's have its name before them (phone-program.json).
+async function profileChromium(server, screen) {
   const dir = traceDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-trace-'));
   fs.mkdirSync(dir, { recursive: true });
   for (const which of ['program', 'bare']) {
-    const file = path.join(dir, `${which}.json`);
-    const traced = await run(server, 'chromium', which, { trace: file });
+    const file = path.join(dir, `${screen === 'desktop' ? '' : `${screen}-`}${which}.json`);
+    const traced = await run(server, 'chromium', which, { screen, trace: file });
     const time = mainThreadPerFrame(file, traced.shownFps * seconds);
-    console.log(`\n${which}: main thread per shown frame (trace ${file}, ${f(traced.shownFps)} fps shown)`);
+    console.log(`\n${which}, ${screen}: main thread per shown frame (trace ${file}, ${f(traced.shownFps)} fps shown)`);
     if (time) {
       console.log(`      busy ${time.busy.toFixed(3)} ms: animation frames ${time.animation.toFixed(3)} ms,` +
         ` message tasks ${time.messages.toFixed(3)} ms, waiting for the GPU at the canvas's read-back` +
         ` ${time.readBack.toFixed(3)} ms`);
     }
     if (!profile) continue;
-    const counted = await run(server, 'chromium', which, { withCalls: true });
+    const counted = await run(server, 'chromium', which, { screen, withCalls: true });
     const calls = Object.entries(counted.calls).sort((a, b) => b[1] - a[1]);
     const total = calls.reduce((sum, [, n]) => sum + n, 0);
     console.log(`    WebGL calls per shown frame: ${total.toFixed(1)}`);
     console.log(`      ${calls.map(([name, n]) => `${name} ${n.toFixed(1)}`).join(', ')}`);
-    const sampled = await run(server, 'chromium', which, { cpuProfile: true });
+    const sampled = await run(server, 'chromium', which, { screen, cpuProfile: true });
     console.log('    most time of their own (V8 CPU profile):');
     console.log(topFunctions(sampled.profile, 15).join('\n'));
   }
@@ -370,7 +371,9 @@ async function main() {
     console.log('\nagainst the bare page (medians of the pairs):');
     for (const [what, r] of Object.entries(ratios))
       console.log(`  ${what.padEnd(18)} shown frames ${r.shown.toFixed(3)}  start-up ${r.startup.toFixed(2)}`);
-    if (profile || traceDir) await profileChromium(server);
+    if (profile || traceDir) {
+      for (const screen of screenNames) await profileChromium(server, screen);
+    }
   } finally {
     await server.close();
   }

@@ -49,7 +49,11 @@ EM_JS(void, WebFitCanvas, (int width, int height), {
             if (!(fit > 0))
                 fit = 1;
             var bufferWidth = Math.max(1, Math.round(view.width * fit * ratio));
-            var bufferHeight = Math.max(1, Math.round(view.height * fit * ratio));
+            // The device scales both sides by one float, the width's: the height made from it
+            // is the device's back buffer's, which then fits the canvas and is drawn straight
+            // into it (a row more or less, and every frame would be drawn aside and scaled).
+            var bufferHeight =
+                Math.max(1, Math.round(view.height * Math.fround(bufferWidth / view.width)));
             if (canvas.width != bufferWidth)
                 canvas.width = bufferWidth;
             if (canvas.height != bufferHeight)

@@ -27,13 +27,28 @@ async function emulate(page, { width, height, ratio, phone, screen = { width, he
   });
 }
 
+// In the page, before its scripts: counts the framebuffers of the program's own that it binds. A
+// frame drawn straight into the canvas binds none; one drawn aside and scaled into the canvas
+// binds one.
+function countBinds() {
+  window.qvBinds = 0;
+  const bind = WebGL2RenderingContext.prototype.bindFramebuffer;
+  WebGL2RenderingContext.prototype.bindFramebuffer = function (target, framebuffer) {
+    if (framebuffer) ++window.qvBinds;
+    return bind.call(this, target, framebuffer);
+  };
+}
+
 // The page opened on the screen's emulation.
 function openOn(server, screen) {
   return q.openPage(server, {
     viewport: { width: screen.width, height: screen.height },
     screen: screen.screen || { width: screen.width, height: screen.height },
     touch: screen.phone,
-    beforeLoad: (page) => emulate(page, screen),
+    beforeLoad: async (page) => {
+      await page.evaluateOnNewDocument(countBinds);
+      await emulate(page, screen);
+    },
   });
 }
 
@@ -47,9 +62,13 @@ async function canvasState(page) {
   });
 }
 
-// The canvas inside the viewport, 4:3, its buffer the device pixels it covers, the sphere (Mars)
-// in the middle of the picture.
+// The canvas inside the viewport, 4:3, its buffer the device pixels it covers and the frames
+// drawn straight into it at that size, the sphere (Mars) in the middle of the picture.
 async function assertFitted(page, what) {
+  const binds = await page.evaluate(() => window.qvBinds);
+  await q.waitFrames(page, 5);
+  assert.equal(await page.evaluate(() => window.qvBinds), binds,
+    `${what}: framebuffers bound in five frames, each drawn aside instead of into the canvas`);
   const s = await canvasState(page);
   assert.ok(s.right <= s.viewport[0] + 0.5 && s.bottom <= s.viewport[1] + 0.5,
     `${what}: the canvas inside the viewport: ${JSON.stringify(s)}`);
