@@ -4,8 +4,9 @@
 // named. Counts the frames the browser shows: ticks of its animation frames in which the page's
 // frame counter moved (Module.qvFrames, window.qvBareFrames). Prints each run, then medians.
 // Run by bench/web-fps.
-//   node bench/web_fps.js SITE DATA PAIRS SECONDS BROWSERS [--profile] [--trace DIR]
-// BROWSERS: chromium, firefox, or both with a comma between.
+//   node bench/web_fps.js SITE DATA PAIRS SECONDS BROWSERS [--screens LIST] [--profile] [--trace DIR]
+// BROWSERS: chromium, firefox, or both with a comma between; LIST: desktop, phone, or both
+// likewise (default desktop).
 'use strict';
 
 const fs = require('node:fs');
@@ -20,6 +21,21 @@ const pairs = Number(pairsText);
 const seconds = Number(secondsText);
 const profile = options.includes('--profile');
 const traceDir = options.includes('--trace') ? options[options.indexOf('--trace') + 1] : null;
+
+// The screens a page is measured on: a desktop's window, and a phone in portrait as the browser
+// tests have it (390 x 844 CSS pixels at ratio 3, touch; Firefox's screen is set as it starts,
+// Chromium's page is in mobile emulation). Both pages fit their canvas to the viewport at device
+// pixels: on the phone 358 x 268.5 CSS pixels, a buffer of 1074 x 805.
+const screens = {
+  desktop: { viewport: { width: 1024, height: 768, deviceScaleFactor: 1 }, launch: {} },
+  phone: {
+    viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    launch: { screen: { width: 390, height: 844 }, touch: true },
+  },
+};
+const screensText = options.includes('--screens') ? options[options.indexOf('--screens') + 1] : 'desktop';
+const screenNames = screensText.split(',');
+if (!screenNames.every((name) => name in screens)) throw new Error(`screens: ${screensText}`);
 const warmSeconds = 2;
 
 const pages = {
@@ -39,10 +55,11 @@ function serve() {
 // WebGL 2 as the browser tests have it (Chromium's on SwiftShader, Firefox's on llvmpipe), with
 // vertical sync and the frame-rate limit off, so that the compositor asks for frames as fast as
 // the page gives them.
-function launch(name) {
+function launch(name, screen) {
   return launchBrowser({
     args: ['--disable-gpu-vsync', '--disable-frame-rate-limit'],
     prefs: { 'layout.frame_rate': 0 },
+    ...screens[screen].launch,
   }, name);
 }
 
@@ -155,13 +172,14 @@ async function peaks(browser, name) {
 }
 
 // One run of one page in a fresh browser.
-async function run(server, name, which, { withCalls = false, trace = null, cpuProfile = false } = {}) {
-  const browser = await launch(name);
+async function run(server, name, which,
+  { screen = 'desktop', withCalls = false, trace = null, cpuProfile = false } = {}) {
+  const browser = await launch(name, screen);
   const chromium = name === 'chromium';
   try {
     // Firefox's first tab never has the focus, as a page the visitor looks at has.
     const page = chromium ? (await browser.pages())[0] : await browser.newPage();
-    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+    await page.setViewport(screens[screen].viewport);
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
     await page.evaluateOnNewDocument(watchFrames, pages[which].counter);
@@ -199,6 +217,10 @@ async function run(server, name, which, { withCalls = false, trace = null, cpuPr
     const usedSize = chromium ? (await session.send('Runtime.getHeapUsage')).usedSize : NaN;
     const wasm = await page.evaluate(() =>
       window.Module && window.Module.HEAP8 ? window.Module.HEAP8.buffer.byteLength : 0);
+    const buffer = await page.evaluate(() => {
+      const canvas = document.querySelector('canvas');
+      return [canvas.width, canvas.height];
+    });
     const took = (end.time - start.time) / 1000;
     const shown = end.shown - start.shown;
     const calls = {};
@@ -213,6 +235,7 @@ async function run(server, name, which, { withCalls = false, trace = null, cpuPr
       ticksFps: (end.ticks - start.ticks) / took,
       drawnPerShown: (end.drawn - start.drawn) / shown,
       startup: first,
+      buffer,
       heap: usedSize / 1048576,
       wasm: wasm / 1048576,
       ...(await peaks(browser, name)),
@@ -235,6 +258,7 @@ const f = (value, digits = 1) => (Number.isNaN(value) ? 'n/a' : value.toFixed(di
 
 function describe(which, r) {
   return `${which.padEnd(8)} shown ${f(r.shownFps)} fps  drawn/shown ${f(r.drawnPerShown, 2)}` +
+    `  buffer ${r.buffer.join(' x ')}` +
     `  start-up ${f(r.startup, 0)} ms  JS heap ${f(r.heap, 2)} MiB  wasm ${f(r.wasm, 1)} MiB` +
     `  peak: page ${f(r.renderer, 0)} MiB, GPU ${f(r.gpu, 0)} MiB` +
     (r.problems.length ? `  errors: ${r.problems.join('; ')}` : '');
@@ -276,13 +300,13 @@ function mainThreadPerFrame(traceFile, shownFrames) {
     messages: ms(sum('MessagePort::Accept')) };
 }
 
-// The pairs of one browser, then their medians; resolves to the medians' ratios.
-async function measureBrowser(server, name) {
+// The pairs of one browser on one screen, then their medians; resolves to the medians' ratios.
+async function measureBrowser(server, name, screen) {
   const results = { program: [], bare: [] };
-  console.log(`\n${name}:`);
+  console.log(`\n${name}, ${screen}:`);
   for (let pair = 1; pair <= pairs; ++pair) {
-    const program = await run(server, name, 'program');
-    const bare = await run(server, name, 'bare');
+    const program = await run(server, name, 'program', { screen });
+    const bare = await run(server, name, 'bare', { screen });
     results.program.push(program);
     results.bare.push(bare);
     console.log(`pair ${pair}`);
@@ -294,7 +318,7 @@ async function measureBrowser(server, name) {
   const ratios = results.program.map((p, i) => p.shownFps / results.bare[i].shownFps);
   const startups = results.program.map((p, i) => p.startup / results.bare[i].startup);
   const m = (which, key) => median(results[which].map((r) => r[key]));
-  console.log(`\n${name}: medians of ${pairs} pairs (${seconds} s each after ${warmSeconds} s):`);
+  console.log(`\n${name}, ${screen}: medians of ${pairs} pairs (${seconds} s each after ${warmSeconds} s):`);
   console.log('              program     bare   ratio');
   console.log(`shown fps     ${f(m('program', 'shownFps'))}  ${f(m('bare', 'shownFps'))}  ` +
     `${median(ratios).toFixed(3)} (pairs ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`);
@@ -308,28 +332,29 @@ async function measureBrowser(server, name) {
   return { shown: median(ratios), startup: median(startups) };
 }
 
-// Chromium's trace of each page (main-thread time per frame), its count of WebGL calls per frame,
-// and V8's sampling profile.
-async function profileChromium(server) {
+// Chromium's trace of each page on the screen (main-thread time per frame), its count of WebGL
+// calls per frame, and V8's sampling profile. The desktop's traces are program.json and bare.json,
+// another screen's have its name before them (phone-program.json).
+async function profileChromium(server, screen) {
   const dir = traceDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-bench-trace-'));
   fs.mkdirSync(dir, { recursive: true });
   for (const which of ['program', 'bare']) {
-    const file = path.join(dir, `${which}.json`);
-    const traced = await run(server, 'chromium', which, { trace: file });
+    const file = path.join(dir, `${screen === 'desktop' ? '' : `${screen}-`}${which}.json`);
+    const traced = await run(server, 'chromium', which, { screen, trace: file });
     const time = mainThreadPerFrame(file, traced.shownFps * seconds);
-    console.log(`\n${which}: main thread per shown frame (trace ${file}, ${f(traced.shownFps)} fps shown)`);
+    console.log(`\n${which}, ${screen}: main thread per shown frame (trace ${file}, ${f(traced.shownFps)} fps shown)`);
     if (time) {
       console.log(`      busy ${time.busy.toFixed(3)} ms: animation frames ${time.animation.toFixed(3)} ms,` +
         ` message tasks ${time.messages.toFixed(3)} ms, waiting for the GPU at the canvas's read-back` +
         ` ${time.readBack.toFixed(3)} ms`);
     }
     if (!profile) continue;
-    const counted = await run(server, 'chromium', which, { withCalls: true });
+    const counted = await run(server, 'chromium', which, { screen, withCalls: true });
     const calls = Object.entries(counted.calls).sort((a, b) => b[1] - a[1]);
     const total = calls.reduce((sum, [, n]) => sum + n, 0);
     console.log(`    WebGL calls per shown frame: ${total.toFixed(1)}`);
     console.log(`      ${calls.map(([name, n]) => `${name} ${n.toFixed(1)}`).join(', ')}`);
-    const sampled = await run(server, 'chromium', which, { cpuProfile: true });
+    const sampled = await run(server, 'chromium', which, { screen, cpuProfile: true });
     console.log('    most time of their own (V8 CPU profile):');
     console.log(topFunctions(sampled.profile, 15).join('\n'));
   }
@@ -339,11 +364,16 @@ async function main() {
   const server = await serve();
   try {
     const ratios = {};
-    for (const name of browsers) ratios[name] = await measureBrowser(server, name);
+    for (const name of browsers) {
+      for (const screen of screenNames)
+        ratios[`${name}, ${screen}`] = await measureBrowser(server, name, screen);
+    }
     console.log('\nagainst the bare page (medians of the pairs):');
-    for (const [name, r] of Object.entries(ratios))
-      console.log(`  ${name.padEnd(9)} shown frames ${r.shown.toFixed(3)}  start-up ${r.startup.toFixed(2)}`);
-    if (profile || traceDir) await profileChromium(server);
+    for (const [what, r] of Object.entries(ratios))
+      console.log(`  ${what.padEnd(18)} shown frames ${r.shown.toFixed(3)}  start-up ${r.startup.toFixed(2)}`);
+    if (profile || traceDir) {
+      for (const screen of screenNames) await profileChromium(server, screen);
+    }
   } finally {
     await server.close();
   }

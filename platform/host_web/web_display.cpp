@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The desktop as the browser reports its screen, and full screen through the Fullscreen API.
 //
+// What goes full screen is the page's stage (the element with id "stage": the canvas and the
+// page's controls), or the canvas where the page has none; either way the canvas fills the screen
+// in its shape and keeps its drawing buffer.
+//
 // The browser grants full screen only inside the handler of a key or a click, and leaves it by
 // itself (Esc, F11). So F4 is the page's: its own key handler asks the browser for the other
 // state, and F4 never reaches the program as a key. The program's display follows the browser
@@ -27,11 +31,11 @@ EM_JS(void, WebScreenSize, (int *width, int *height), {
 EM_JS(void, WebWatchFullScreen, (), {
     if (Module.qvScreen)
         return;
-    var canvas = Module.canvas;
+    var stage = document.getElementById('stage') || Module.canvas;
     var state = Module.qvScreen = {wanted : false, busy : false};
     var shown = function()
     {
-        return document.fullscreenElement == canvas;
+        return document.fullscreenElement == stage;
     };
     var settle = function()
     {
@@ -41,7 +45,7 @@ EM_JS(void, WebWatchFullScreen, (), {
         var entering = state.wanted;
         var request;
         try {
-            request = entering ? canvas.requestFullscreen() : document.exitFullscreen();
+            request = entering ? stage.requestFullscreen() : document.exitFullscreen();
         } catch (error) {
             request = Promise.reject(error);
         }

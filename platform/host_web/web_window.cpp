@@ -31,7 +31,8 @@ EM_JS(void, WebFitCanvas, (int width, int height), {
             Module.qvView = {width : width, height : height, scale : 1, taken : 0, stale : false};
         view.fit = function()
         {
-            var full = document.fullscreenElement == canvas;
+            var shown = document.fullscreenElement;
+            var full = shown != null && shown.contains(canvas);
             var ratio = window.devicePixelRatio || 1;
             var fit = 1;
             // Full screen keeps the window's size, times the ratio, and the browser scales it.
@@ -48,7 +49,11 @@ EM_JS(void, WebFitCanvas, (int width, int height), {
             if (!(fit > 0))
                 fit = 1;
             var bufferWidth = Math.max(1, Math.round(view.width * fit * ratio));
-            var bufferHeight = Math.max(1, Math.round(view.height * fit * ratio));
+            // The device scales both sides by one float, the width's: the height made from it
+            // is the device's back buffer's, which then fits the canvas and is drawn straight
+            // into it (a row more or less, and every frame would be drawn aside and scaled).
+            var bufferHeight =
+                Math.max(1, Math.round(view.height * Math.fround(bufferWidth / view.width)));
             if (canvas.width != bufferWidth)
                 canvas.width = bufferWidth;
             if (canvas.height != bufferHeight)

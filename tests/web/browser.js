@@ -130,8 +130,11 @@ async function launchChromium({ args: extraArgs = [], downloads } = {}) {
 // Debian's Firefox ESR, headless, through WebDriver BiDi, with a fresh profile (puppeteer makes
 // and removes it) and prefs added to its own. Headless Firefox draws WebGL 2 only with an X
 // display to take its GL from (llvmpipe through GLX): DISPLAY must name one. screen is the size
-// the browser reports as its screen. Downloads go to the folder without a question.
-async function launchFirefox({ prefs = {}, downloads, screen } = {}) {
+// the browser reports as its screen, for as long as it runs. Downloads go to the folder without a
+// question. With touch, the page's primary pointer is a finger's, coarse and without hover, as on
+// a phone: its (pointer: coarse) styles apply. Touch events need no pref: WebDriver BiDi's touch
+// pointers reach the page as touch events as they are.
+async function launchFirefox({ prefs = {}, downloads, screen, touch = false } = {}) {
   if (!process.env.DISPLAY) throw new Error('Firefox needs an X display (DISPLAY) for WebGL 2');
   const downloadPrefs = downloads ? {
     'browser.download.folderList': 2,
@@ -142,6 +145,8 @@ async function launchFirefox({ prefs = {}, downloads, screen } = {}) {
     'browser.download.alwaysOpenPanel': false,
     'browser.download.panel.shown': true,
   } : {};
+  // Bits of the pointer's capabilities: 1 coarse, 2 fine, 4 hover.
+  const touchPrefs = touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {};
   const env = { ...process.env };
   if (screen) {
     env.MOZ_HEADLESS_WIDTH = String(screen.width);
@@ -158,14 +163,15 @@ async function launchFirefox({ prefs = {}, downloads, screen } = {}) {
       'datareporting.policy.dataSubmissionEnabled': false,
       'toolkit.telemetry.reportingpolicy.firstRun': false,
       ...downloadPrefs,
+      ...touchPrefs,
       ...prefs,
     },
   });
 }
 
 // The browser QV_BROWSER names, with options as its launcher takes them: args (Chromium's
-// command line), prefs (Firefox's), downloads (a folder), screen (Firefox's; Chromium's is
-// emulated per page).
+// command line), prefs (Firefox's), downloads (a folder), screen and touch (Firefox's; Chromium
+// emulates both per page).
 function launchBrowser(options = {}, name = browserName()) {
   return name === 'firefox' ? launchFirefox(options) : launchChromium(options);
 }

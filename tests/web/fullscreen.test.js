@@ -13,8 +13,7 @@ const screen = { width: 1024, height: 768 };
 
 // Waits until the browser shows the canvas full screen or not, and the program has drawn since.
 async function waitShown(page, full) {
-  await page.waitForFunction((wanted) => (document.fullscreenElement === Module.canvas) === wanted,
-    { timeout: q.patience }, full);
+  await q.waitFullScreen(page, full);
   await q.waitFrames(page, 3);
 }
 
@@ -79,9 +78,7 @@ describe('full screen follows the browser', () => {
         const full = toggle % 2 === 0;
         await page.keyboard.down('F4');
         await page.keyboard.up('F4');
-        await page.waitForFunction(
-          (wanted) => (document.fullscreenElement === Module.canvas) === wanted,
-          { timeout: q.patience }, full);
+        await q.waitFullScreen(page, full);
       }
       await q.waitFrames(page, 3);
       assert.equal(await q.displayMode(opened, screen), 'window');

@@ -10,15 +10,45 @@ const assert = require('node:assert/strict');
 const { browserName } = require('./browser');
 const q = require('./quorvane');
 
-// Chromium's device emulation: the page's viewport, the screen it reports, the ratio, and a
-// phone's touch and mobile layout.
+const firefox = browserName() === 'firefox';
+
+// The browser's device emulation: the page's viewport, the ratio, and a phone's touch and mobile
+// layout; in Chromium the screen it reports too. Firefox reports the screen it was started with
+// (openPage's screen) for as long as it runs, and has no mobile layout: its page is laid out at
+// the viewport's width, as a phone's is with the page's viewport meta.
 async function emulate(page, { width, height, ratio, phone, screen = { width, height } }) {
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: phone,
     hasTouch: phone });
+  if (firefox) return;
   const session = await page.createCDPSession();
   await session.send('Emulation.setDeviceMetricsOverride', {
     width, height, deviceScaleFactor: ratio, mobile: phone,
     screenWidth: screen.width, screenHeight: screen.height,
+  });
+}
+
+// In the page, before its scripts: counts the framebuffers of the program's own that it binds. A
+// frame drawn straight into the canvas binds none; one drawn aside and scaled into the canvas
+// binds one.
+function countBinds() {
+  window.qvBinds = 0;
+  const bind = WebGL2RenderingContext.prototype.bindFramebuffer;
+  WebGL2RenderingContext.prototype.bindFramebuffer = function (target, framebuffer) {
+    if (framebuffer) ++window.qvBinds;
+    return bind.call(this, target, framebuffer);
+  };
+}
+
+// The page opened on the screen's emulation.
+function openOn(server, screen) {
+  return q.openPage(server, {
+    viewport: { width: screen.width, height: screen.height },
+    screen: screen.screen || { width: screen.width, height: screen.height },
+    touch: screen.phone,
+    beforeLoad: async (page) => {
+      await page.evaluateOnNewDocument(countBinds);
+      await emulate(page, screen);
+    },
   });
 }
 
@@ -32,9 +62,13 @@ async function canvasState(page) {
   });
 }
 
-// The canvas inside the viewport, 4:3, its buffer the device pixels it covers, the sphere (Mars)
-// in the middle of the picture.
+// The canvas inside the viewport, 4:3, its buffer the device pixels it covers and the frames
+// drawn straight into it at that size, the sphere (Mars) in the middle of the picture.
 async function assertFitted(page, what) {
+  const binds = await page.evaluate(() => window.qvBinds);
+  await q.waitFrames(page, 5);
+  assert.equal(await page.evaluate(() => window.qvBinds), binds,
+    `${what}: framebuffers bound in five frames, each drawn aside instead of into the canvas`);
   const s = await canvasState(page);
   assert.ok(s.right <= s.viewport[0] + 0.5 && s.bottom <= s.viewport[1] + 0.5,
     `${what}: the canvas inside the viewport: ${JSON.stringify(s)}`);
@@ -87,21 +121,13 @@ const screens = [
     phone: false, screen: { width: 390, height: 844 } },
 ];
 
-// The screen's size is set through Chromium's DevTools protocol, which Firefox's WebDriver BiDi
-// does not offer.
-const noScreens = browserName() === 'firefox' &&
-  'the screen\'s size and ratio are emulated through Chromium\'s DevTools protocol';
-
-describe('the page on phones and high-DPI screens', { skip: noScreens }, () => {
+describe('the page on phones and high-DPI screens', () => {
   const served = q.servePage();
 
   for (const screen of screens) {
     it(`fits, stays sharp and centred, and saves the screen's pixels on ${screen.what}`,
       async () => {
-        const opened = await q.openPage(served.server, {
-          viewport: { width: screen.width, height: screen.height },
-          beforeLoad: (page) => emulate(page, screen),
-        });
+        const opened = await openOn(served.server, screen);
         try {
           const { page, downloads } = opened;
           // Frames enough for a still mouse to have turned the view, were it to.
@@ -112,9 +138,12 @@ describe('the page on phones and high-DPI screens', { skip: noScreens }, () => {
           const reported = await page.evaluate(() => [screen.width, screen.height]);
           assert.deepEqual([bmp.width, bmp.height],
             [Math.round(reported[0] * s.ratio), Math.round(reported[1] * s.ratio)]);
+          // The canvas's middle on the screen, kept where the sample fits: a window wider than
+          // its screen has only the canvas's left part on it, the sphere's left half with it.
           const [x, y] = await q.canvasMiddleOnScreen(page);
-          const sphere = bmp.mean(Math.round(x * s.ratio), Math.round(y * s.ratio),
-            Math.round(s.buffer[0] / 8));
+          const size = Math.round(s.buffer[0] / 8);
+          const inside = (at, length) => Math.min(Math.round(at * s.ratio), length - size);
+          const sphere = bmp.mean(inside(x, bmp.width), inside(y, bmp.height), size);
           assert.ok(q.isMars(sphere), `the sphere in the BMP: ${JSON.stringify(sphere)}`);
           assert.deepEqual(opened.problems, []);
         } finally {
@@ -123,12 +152,11 @@ describe('the page on phones and high-DPI screens', { skip: noScreens }, () => {
       });
   }
 
+  // In Firefox the screen stays the portrait phone's as the viewport turns and the ratio
+  // changes: what follows is the canvas.
   it('follows rotation and a change of the ratio', async () => {
     const portrait = screens[0];
-    const opened = await q.openPage(served.server, {
-      viewport: { width: portrait.width, height: portrait.height },
-      beforeLoad: (page) => emulate(page, portrait),
-    });
+    const opened = await openOn(served.server, portrait);
     try {
       const { page } = opened;
       const steps = [

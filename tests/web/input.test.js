@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { browserName, launchChromium, serveRoutes } = require('./browser');
+const { browserName, launchBrowser, serveRoutes } = require('./browser');
 const q = require('./quorvane');
 
 // A touch screen in mobile emulation, at least as wide as the 800 x 600 canvas of data/init.txt:
@@ -72,20 +72,50 @@ async function canvasMiddle(page) {
   });
 }
 
-// Fingers on the screen, as the browser's touch events: each step a list of [x, y] for fingers
-// 1, 2, ..., with a frame of the page between steps; the fingers lift after the last.
-async function touch(page, steps, { between = 1 } = {}) {
+// Fingers on the page's touch screen, as [x, y] each: down(points), move(points) (every finger
+// down, in the order they went down), up() lifts them all; close() when done. Chromium's go in
+// through its DevTools protocol, each event naming every finger; Firefox's through WebDriver BiDi's
+// touch pointers (puppeteer's touchscreen), a finger at a time.
+async function fingers(page) {
+  if (browserName() === 'firefox') {
+    let down = [];
+    return {
+      down: async (points) => {
+        for (const [x, y] of points) down.push(await page.touchscreen.touchStart(x, y));
+      },
+      move: async (points) => {
+        for (const [i, [x, y]] of points.entries()) await down[i].move(x, y);
+      },
+      up: async () => {
+        for (const finger of down) await finger.end();
+        down = [];
+      },
+      close: async () => {},
+    };
+  }
   const cdp = await page.createCDPSession();
+  const touchPoints = (points) => points.map(([x, y], i) => ({ x, y, id: i + 1 }));
+  return {
+    down: (points) => cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touchPoints(points) }),
+    move: (points) => cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: touchPoints(points) }),
+    up: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+    close: () => cdp.detach(),
+  };
+}
+
+// Fingers on the screen: each step a list of [x, y] for fingers 1, 2, ..., with a frame of the
+// page between steps; the fingers lift after the last.
+async function touch(page, steps, { between = 1 } = {}) {
+  const hand = await fingers(page);
   try {
-    const points = (step) => step.map(([x, y], i) => ({ x, y, id: i + 1 }));
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(steps[0]) });
+    await hand.down(steps[0]);
     for (const step of steps.slice(1)) {
       await q.waitFrames(page, between);
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(step) });
+      await hand.move(step);
     }
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await hand.up();
   } finally {
-    await cdp.detach();
+    await hand.close();
   }
 }
 
@@ -104,12 +134,12 @@ async function control(page, label) {
 // Runs during() while a finger (or the mouse, with mouse) holds the control down.
 async function holdControl(page, label, during, { mouse = false } = {}) {
   const { x, y } = await control(page, label);
-  const cdp = mouse ? null : await page.createCDPSession();
+  const hand = mouse ? null : await fingers(page);
   if (mouse) {
     await page.mouse.move(x, y);
     await page.mouse.down();
   } else {
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+    await hand.down([[x, y]]);
   }
   try {
     await q.waitFrames(page, 3);
@@ -117,20 +147,15 @@ async function holdControl(page, label, during, { mouse = false } = {}) {
   } finally {
     if (mouse) await page.mouse.up();
     else {
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await cdp.detach();
+      await hand.up();
+      await hand.close();
     }
     await q.waitFrames(page, 3);
   }
 }
 
-// The fingers go in through Chromium's DevTools protocol (Input.dispatchTouchEvent) on its
-// emulated touch screen, which Firefox's WebDriver BiDi does not offer.
-const noTouch = browserName() === 'firefox' &&
-  'touch events and a mobile touch screen are emulated through Chromium\'s DevTools protocol';
-
-describe('touch, on a mobile touch screen', { skip: noTouch }, () => {
-  const served = q.servePage({ open: { beforeLoad: (page) => page.setViewport(phone) } });
+describe('touch, on a mobile touch screen', () => {
+  const served = q.servePage({ open: { touch: true, beforeLoad: (page) => page.setViewport(phone) } });
   let page;
   let rest;
 
@@ -202,7 +227,7 @@ describe('touch, on a mobile touch screen', { skip: noTouch }, () => {
     assert.ok(after.white < help.white && q.isMars(after.colour), `let go: ${JSON.stringify(after)}`);
   });
 
-  it('switches the language, puts the camera back, saves one BMP, goes full screen', async () => {
+  it('switches the language, puts the camera back, saves one BMP, goes full screen and back', async () => {
     const tap = async (label) => holdControl(page, label, async () => {});
     // The help page's text in the other language covers another share of the canvas; twice
     // is back, and the lighting (L, which Ctrl+L is made of) stays on.
@@ -226,12 +251,25 @@ describe('touch, on a mobile touch screen', { skip: noTouch }, () => {
     await tap('Screenshot');
     const { name } = await q.waitForDownload(downloads, before);
     assert.match(name, /^screen\d{3}\.bmp$/);
-    // Full screen shows the canvas alone: the browser's own way out (Esc, the back gesture)
-    // or F4 leaves it.
+    // Full screen keeps the controls over the picture, on top and a finger's size: help shows
+    // there, and the same control leaves.
     await tap('Full screen');
-    await page.waitForFunction(() => document.fullscreenElement === Module.canvas,
-      { timeout: q.patience });
-    await q.pressF4(page, false);
+    await q.waitFullScreen(page, true);
+    await q.waitFrames(page, 3);
+    for (const label of ['Help', 'Full screen']) {
+      const { x, y, width, height } = await control(page, label);
+      const hit = await page.evaluate((px, py) => {
+        const element = document.elementFromPoint(px, py);
+        return element && element.textContent;
+      }, x, y);
+      assert.ok(hit === label && width >= 44 && height >= 44,
+        `${label} in full screen: ${width} x ${height} at ${x}, ${y}, there ${hit}`);
+    }
+    const full = await view(page);
+    const fullHelp = await holdControl(page, 'Help', () => view(page));
+    assert.ok(fullHelp.white > full.white + 0.01, `help in full screen: ${full.white} -> ${fullHelp.white}`);
+    await tap('Full screen');
+    await q.waitFullScreen(page, false);
   });
 
   it('leaves nothing wrong on the console', () => {
@@ -257,6 +295,16 @@ describe('the page with a keyboard and a mouse', () => {
     const plain = await view(page);
     const help = await holdControl(page, 'Help', () => view(page), { mouse: true });
     assert.ok(help.white > plain.white + 0.01, `help: ${plain.white} -> ${help.white}`);
+  });
+
+  it('shows the picture alone in F4\'s full screen', async () => {
+    const { page } = served.opened;
+    await q.pressF4(page, true);
+    try {
+      assert.equal(await (await page.$('#controls')).boundingBox(), null);
+    } finally {
+      await q.pressF4(page, false);
+    }
   });
 
   // Whether the page kept the key from the browser (its default prevented) or let it through.
@@ -286,12 +334,7 @@ describe('the page with a keyboard and a mouse', () => {
   });
 });
 
-// The test starts a Chromium of its own: the Chromium run covers it, and a Firefox run where
-// Chromium cannot start (no usable sandbox) must not fail on it or wait on its open server.
-const noFrame = browserName() === 'firefox' &&
-  'the frame test starts a Chromium of its own, and the Chromium run covers it';
-
-describe('the page in a frame of another page', { skip: noFrame }, () => {
+describe('the page in a frame of another page', () => {
   const served = q.servePage();
 
   it('takes the keyboard at a click in the frame', async () => {
@@ -301,7 +344,7 @@ describe('the page in a frame of another page', { skip: noFrame }, () => {
     const inner = served.server.url.replace('127.0.0.1', 'localhost');
     fs.writeFileSync(outer, `<!doctype html><title>Another page</title><p>Another page's text</p>
 <iframe src="${inner}" width="840" height="760" allow="fullscreen"></iframe>`);
-    const browser = await launchChromium();
+    const browser = await launchBrowser();
     const embedding = await serveRoutes([['/', outer]]);
     try {
       const page = await browser.newPage();

@@ -62,9 +62,10 @@ async function waitForState(page, wanted) {
 // Every evaluation in the page counts as a user's gesture there (puppeteer asks for that), so
 // waiting for a state lets the page ask for what only a gesture allows; awaitMessage (a regular
 // expression) holds off every evaluation until a console message of the page matches it.
-// beforeLoad(page), when given, runs before the page is asked for.
+// beforeLoad(page), when given, runs before the page is asked for. touch gives Firefox a
+// finger's coarse pointer (Chromium's comes with its mobile emulation, in beforeLoad).
 async function openPage(server, { query = '', viewport = { width: 1024, height: 768 }, screen,
-  state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
+  touch = false, state = 'running', onDialog, awaitMessage, beforeLoad } = {}) {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvane-downloads-'));
   const firefox = browserName() === 'firefox';
   let browser = null;
@@ -75,7 +76,7 @@ async function openPage(server, { query = '', viewport = { width: 1024, height: 
     fs.rmSync(downloads, { recursive: true, force: true });
   };
   try {
-    browser = await launchBrowser({ downloads, screen });
+    browser = await launchBrowser({ downloads, screen, touch });
     // A tab of its own: Firefox's first tab never gets the focus, and a page without it is
     // refused full screen and the pointer lock.
     const page = await browser.newPage();
@@ -202,8 +203,19 @@ function isMars(colour) {
   return colour.red > 60 && colour.red > colour.green + 15 && colour.red > colour.blue + 15;
 }
 
+// In the page: whether the browser shows the canvas full screen (the page's stage, the canvas in
+// it, is what goes full screen).
+function canvasFullScreen() {
+  return document.fullscreenElement !== null && document.fullscreenElement.contains(Module.canvas);
+}
+
 async function isFullScreen(page) {
-  return page.evaluate(() => document.fullscreenElement === Module.canvas);
+  return page.evaluate(canvasFullScreen);
+}
+
+// Waits until the browser shows the canvas full screen, or not, as wanted.
+async function waitFullScreen(page, wanted) {
+  await page.waitForFunction(`(${canvasFullScreen})() === ${Boolean(wanted)}`, { timeout: patience });
 }
 
 // Presses F4 and waits until the browser shows the canvas full screen (or not) as wanted and the
@@ -211,8 +223,7 @@ async function isFullScreen(page) {
 async function pressF4(page, wanted) {
   await page.keyboard.down('F4');
   await page.keyboard.up('F4');
-  await page.waitForFunction((full) => (document.fullscreenElement === Module.canvas) === full,
-    { timeout: patience }, wanted);
+  await waitFullScreen(page, wanted);
   await waitFrames(page, 3);
 }
 
@@ -244,10 +255,13 @@ function parseBmp(bytes) {
   const rowBytes = Math.ceil((width * 3) / 4) * 4;
   const offset = bytes.readUInt32LE(10);
   if (bytes.length !== offset + rowBytes * Math.abs(height)) throw new Error('a BMP cut short');
-  // The mean colour of the size x size pixels around (x, y), counted from the top left.
+  // The mean colour of the size x size pixels around (x, y), counted from the top left; throws
+  // when they are not all in the picture (past a row's end are the next row's pixels).
   const mean = (x, y, size) => {
     let red = 0, green = 0, blue = 0;
     const half = Math.floor(size / 2);
+    if (x - half < 0 || y - half < 0 || x + size - half > width || y + size - half > Math.abs(height))
+      throw new Error(`${size} x ${size} pixels around ${x}, ${y} are not all in a ${width} x ${Math.abs(height)} BMP`);
     for (let dy = -half; dy < size - half; ++dy) {
       const row = height > 0 ? height - 1 - (y + dy) : y + dy;
       for (let dx = -half; dx < size - half; ++dx) {
@@ -395,6 +409,6 @@ function servePage({ open } = {}) {
 
 module.exports = {
   patience, watch, openPage, servePage, frames, waitFrames, holdKey, canvasShot, measure, sphereMiddle,
-  isMars, isFullScreen, lookAtPicture, pressF4, canvasMiddleOnScreen, downloaded, holdF12, waitForDownload, screenshot,
+  isMars, isFullScreen, waitFullScreen, lookAtPicture, pressF4, canvasMiddleOnScreen, downloaded, holdF12, waitForDownload, screenshot,
   displayMode,
 };
