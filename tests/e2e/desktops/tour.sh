@@ -61,8 +61,11 @@ white_box() {
 # down before a window has the keyboard counts as up in it (a window just mapped, or the new one
 # after F4). An X client's focus is read on its display: the keys go down once the focus is on
 # one of the program's windows, and anew when it moves to another. A Wayland client's cannot be
-# read from outside: there the keys are pressed anew until the window shows them.
+# read from outside: there the keys are pressed anew while the window does not show them, each
+# time after twice as many pictures as the last, as a slow frame may still be on its way.
 keys_held=
+unseen=0
+patience=1
 focused_window() {
     local focus
     focus=$("${QV_AS[@]}" xdotool getwindowfocus 2>/dev/null) || return 0
@@ -78,15 +81,21 @@ hold_switches() {
     xdotool keydown l keydown t
     keys_held=$target
 }
-# A Wayland window showed no disc: the keys are pressed anew at the next hold_switches.
+# The last picture did not show the switches.
 switches_unseen() {
     [ "$client" = wayland ] && [ -n "$keys_held" ] || return 0
+    unseen=$((unseen + 1))
+    [ "$unseen" -ge "$patience" ] || return 0
     xdotool keyup t keyup l
     keys_held=
+    unseen=0
+    patience=$((patience * 2))
 }
 release_switches() {
     [ -z "$keys_held" ] || xdotool keyup t keyup l
     keys_held=
+    unseen=0
+    patience=1
 }
 # disc NAME [LIMIT]: with lighting and texturing held off the sphere is a plain white disc whatever
 # it has turned; prints its box once two shots agree and it is round. LIMIT (QV_LIMIT unless more
