@@ -61,8 +61,9 @@ white_box() {
 # down before a window has the keyboard counts as up in it (a window just mapped, or the new one
 # after F4). An X client's focus is read on its display: the keys go down once the focus is on
 # one of the program's windows, and anew when it moves to another. A Wayland client's cannot be
-# read from outside: there the keys are pressed anew while the window does not show them, each
-# time after twice as many pictures as the last, as a slow frame may still be on its way.
+# read from outside: there the keys are pressed anew while the window does not show them (no
+# disc, or the lit sphere's highlight alone when only t counted), each time after twice as many
+# pictures as the last, as a slow frame may still be on its way.
 keys_held=
 unseen=0
 patience=1
@@ -81,7 +82,7 @@ hold_switches() {
     xdotool keydown l keydown t
     keys_held=$target
 }
-# The last picture did not show the switches.
+# The last picture did not show both switches.
 switches_unseen() {
     [ "$client" = wayland ] && [ -n "$keys_held" ] || return 0
     unseen=$((unseen + 1))
@@ -110,8 +111,8 @@ disc() {
         read -r x y w h <<<"$now"
         [ -n "$now" ] && [ "$now" = "$before" ] && [ "$w" -gt 100 ] && [ $((w - h)) -le 4 ] &&
             [ $((h - w)) -le 4 ] && break
-        [ $SECONDS -ge $deadline ] && { release_switches; fail "no round white disc settled (last '$now')"; }
-        [ -n "$now" ] || switches_unseen
+        [ $SECONDS -ge $deadline ] && { release_switches; fail "no round white disc settled (last two '$before', '$now')"; }
+        [ -n "$now" ] && [ "$w" -gt 100 ] || switches_unseen
         before=$now
         sleep 0.2
     done
@@ -189,7 +190,7 @@ full_screen() {
     shot "$1"
     box=$(white_box "$1")
     read -r x y w h <<<"$box"
-    [ -n "$box" ] || switches_unseen
+    [ -n "$box" ] && [ "$w" -gt 100 ] || switches_unseen
     [ -n "$box" ] && [ $((2 * x + w - 1024)) -le 6 ] && [ $((1024 - 2 * x - w)) -le 6 ] &&
         [ $((2 * y + h - 768)) -le 6 ] && [ $((768 - 2 * y - h)) -le 6 ]
 }
