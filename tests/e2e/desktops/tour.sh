@@ -57,26 +57,66 @@ white_box() {
     convert "$aux/$1.png" -colorspace Gray -threshold 99% -morphology Open Rectangle:1x30 \
         -format '%@' info: 2>/dev/null | tr 'x+' '  ' | awk '$1 > 0 {print $3, $4, $1, $2}'
 }
-# disc NAME [LIMIT]: with lighting and texturing held off the sphere is a plain white disc whatever it
-# has turned; prints its box once two shots agree and it is round. The keys are pressed anew
-# until it shows: a key held down before the window has the keyboard (a window just mapped)
-# counts as up in it. LIMIT (QV_LIMIT unless more is told) bounds the wait.
+# The render switches l and t held together turn the sphere into a plain white disc. A key held
+# down before a window has the keyboard counts as up in it (a window just mapped, or the new one
+# after F4). An X client's focus is read on its display: the keys go down once the focus is on
+# one of the program's windows, and anew when it moves to another. A Wayland client's cannot be
+# read from outside: there the keys are pressed anew while the window does not show them (no
+# disc, or the lit sphere's highlight alone when only t counted), each time after twice as many
+# pictures as the last, as a slow frame may still be on its way.
+keys_held=
+unseen=0
+patience=1
+focused_window() {
+    local focus
+    focus=$("${QV_AS[@]}" xdotool getwindowfocus 2>/dev/null) || return 0
+    "${QV_AS[@]}" xdotool search --pid "$QV_PID" 2>/dev/null | grep -x "$focus" || true
+}
+hold_switches() {
+    local target=wayland
+    [ "$client" = wayland ] || target=$(focused_window)
+    [ "$target" = "$keys_held" ] && return 0
+    [ -z "$keys_held" ] || xdotool keyup t keyup l
+    keys_held=
+    [ -n "$target" ] || return 0
+    xdotool keydown l keydown t
+    keys_held=$target
+}
+# The last picture did not show both switches.
+switches_unseen() {
+    [ "$client" = wayland ] && [ -n "$keys_held" ] || return 0
+    unseen=$((unseen + 1))
+    [ "$unseen" -ge "$patience" ] || return 0
+    xdotool keyup t keyup l
+    keys_held=
+    unseen=0
+    patience=$((patience * 2))
+}
+release_switches() {
+    [ -z "$keys_held" ] || xdotool keyup t keyup l
+    keys_held=
+    unseen=0
+    patience=1
+}
+# disc NAME [LIMIT]: with lighting and texturing held off the sphere is a plain white disc whatever
+# it has turned; prints its box once two shots agree and it is round. LIMIT (QV_LIMIT unless more
+# is told) bounds the wait.
 disc() {
     local before= now x y w h limit=${2:-$QV_LIMIT}
     local deadline=$((SECONDS + (limit > QV_LIMIT ? limit : QV_LIMIT)))
     while :; do
-        xdotool keydown l keydown t
+        hold_switches
         shot "$1"
         now=$(white_box "$1")
         read -r x y w h <<<"$now"
         [ -n "$now" ] && [ "$now" = "$before" ] && [ "$w" -gt 100 ] && [ $((w - h)) -le 4 ] &&
             [ $((h - w)) -le 4 ] && break
-        [ $SECONDS -ge $deadline ] && { xdotool keyup t keyup l; fail "no round white disc settled (last '$now')"; }
-        [ -n "$now" ] || xdotool keyup t keyup l
+        [ $SECONDS -ge $deadline ] && { release_switches; fail "no round white disc settled (last two '$before', '$now')"; }
+        [ -n "$now" ] && [ "$w" -gt 100 ] || switches_unseen
         before=$now
         sleep 0.2
     done
-    xdotool keyup t keyup l
+    release_switches
     echo "$now"
 }
 centre() { # centre "X Y W H": "CX CY"
@@ -143,20 +183,19 @@ xdotool keyup r
 
 step "F4 to full screen and back"
 xdotool keydown F4 sleep 0.1 keyup F4
-# full_screen NAME: the white disc of shot NAME is centred on the screen; l and t are pressed
-# anew until the new window shows it.
+# full_screen NAME: the white disc of shot NAME is centred on the screen.
 full_screen() {
     local box x y w h
-    xdotool keydown l keydown t
+    hold_switches
     shot "$1"
     box=$(white_box "$1")
     read -r x y w h <<<"$box"
-    [ -n "$box" ] || xdotool keyup t keyup l
+    [ -n "$box" ] && [ "$w" -gt 100 ] || switches_unseen
     [ -n "$box" ] && [ $((2 * x + w - 1024)) -le 6 ] && [ $((1024 - 2 * x - w)) -le 6 ] &&
         [ $((2 * y + h - 768)) -le 6 ] && [ $((768 - 2 * y - h)) -le 6 ]
 }
-qv_until "$QV_LIMIT" full_screen full || fail "no disc centred on the full screen: $(white_box full)"
-xdotool keyup t keyup l
+qv_until "$QV_LIMIT" full_screen full || { release_switches; fail "no disc centred on the full screen: $(white_box full)"; }
+release_switches
 xdotool keydown F4 sleep 0.1 keyup F4
 # Back in a window of the first one's size; the desktop may place it elsewhere.
 # A disc within 4 px of the first one's size (a scaled picture's edge falls on either side of
