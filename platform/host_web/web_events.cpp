@@ -135,6 +135,8 @@ bool HostNextEvent(HostEvent *event)
                 WebFrameShown();
             }
             WebYield(kHiddenPaceMs);
+            if (g_swapped)
+                WebInputBeforeFrame();
             g_swapped = false;
         }
         g_polling = true;

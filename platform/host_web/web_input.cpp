@@ -186,20 +186,26 @@ EM_JS(void, WebWatchInput, (), {
     canvas.addEventListener("touchend", take, {passive : false});
     canvas.addEventListener("touchcancel", take, {passive : false});
 
-    // At each frame: a pinch owes the camera this many milliseconds of forward (positive) or
+    // Before each frame: a pinch owes the camera this many milliseconds of forward (positive) or
     // backward motion, half of one for each CSS pixel the fingers moved apart or together (at
-    // the camera's pace, fingers spread by 200 pixels bring it a sixth nearer to the sphere);
-    // the button is held until they are paid.
+    // the camera's pace, fingers spread by 200 pixels bring it a sixth nearer to the sphere).
+    // The frame about to be drawn moves the camera by the time since the last one began, known
+    // now: the button is held for it only where that pays at least half of it is owed, so a
+    // slow frame never carries the camera far past the pinch.
     touch.frame = function()
     {
         var now = performance.now();
-        var passed = touch.at ? now - touch.at : 0;
+        var step = touch.at ? now - touch.at : 0;
         touch.at = now;
-        if (touch.button == 0)
-            touch.owed = Math.max(0, touch.owed - passed);
-        else if (touch.button == 1)
-            touch.owed = Math.min(0, touch.owed + passed);
-        hold(touch.owed > 8 ? 0 : touch.owed < -8 ? 1 : -1);
+        var button = -1;
+        if (touch.owed > 0 && 2 * touch.owed >= step) {
+            button = 0;
+            touch.owed = Math.max(0, touch.owed - step);
+        } else if (touch.owed < 0 && -2 * touch.owed >= step) {
+            button = 1;
+            touch.owed = Math.min(0, touch.owed + step);
+        }
+        hold(button);
     };
 });
 
@@ -243,9 +249,13 @@ bool WebScreenshotKeyHeld()
     return g_f12Held || g_f12Shown;
 }
 
-void WebInputAfterFrame(int burstBytes)
+void WebInputBeforeFrame()
 {
     WebTouchFrame();
+}
+
+void WebInputAfterFrame(int burstBytes)
+{
     const double held = emscripten_get_now() - g_f12Since;
     if (g_f12Shown) {
         // The frame just drawn took its picture.
