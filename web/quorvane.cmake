@@ -55,15 +55,19 @@ foreach(file ${QV_WEB_FILES})
 endforeach()
 
 # Asyncify lets the system's loop yield inside its event poll (WebYield, a sleep of Asyncify's
-# own); the poll is reached by direct calls only, so indirect calls need no instrumenting. The page is our own (web/index.html),
-# so the output is .js. Memory starts at address 0 in wasm, where Windows never maps any: data
+# own); the poll is reached by direct calls only, so indirect calls need no instrumenting. SDL's
+# spin lock sleeps only while another thread holds it, which a page without threads never has:
+# left out, it takes the window's and the video's calls above it out of the instrumented set, so
+# the code the page compiles at its start is smaller. The page is our own (web/index.html), so
+# the output is .js. Memory starts at address 0 in wasm, where Windows never maps any: data
 # goes above 64 KiB, so that IS_INTRESOURCE tells a name from a resource number there too.
 # The device uses WebGL 2 alone: enabling every extension the browser offers, emscripten's
 # default, costs start-up a few tens of milliseconds for nothing. malloc gives a null pointer when
 # memory cannot grow any further, as the program's nothrow allocations expect (see
 # platform/entry/web/web_memory.cpp).
 target_link_options(quorvane PRIVATE
-  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_IMPORTS=WebYield -sGLOBAL_BASE=65536
+  -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_IMPORTS=WebYield -sASYNCIFY_REMOVE=SDL_AtomicLock
+  -sGLOBAL_BASE=65536
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sALLOW_MEMORY_GROWTH=1 -sABORTING_MALLOC=0 -sENVIRONMENT=web
   "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"

@@ -169,6 +169,8 @@ HRESULT GlDevice::Start()
         return GlRefuse(D3DERR_NOTAVAILABLE, "CreateDevice: the context is " + GlContextVersion() +
                                                  ", older than " + HostGlNeeds());
 
+    const GlWindowBits windowBits = GlAskWindowBits();
+
     GLint renderbufferSize = 0;
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
@@ -252,7 +254,7 @@ HRESULT GlDevice::Start()
                                         : "vertical sync cannot be switched off: ") +
                    HostError());
 
-    m_front.Start(p.BackBufferFormat, GlWindowBuffersFor(m_setup));
+    m_front.Start(p.BackBufferFormat, GlWindowBuffersFor(m_setup), windowBits);
     int drawableWidth = 0, drawableHeight = 0;
     HostDrawableSize(WinHostWindow(m_setup.presentWindow), &drawableWidth, &drawableHeight);
     m_front.BeginFrame(drawableWidth, drawableHeight, false);

@@ -21,12 +21,46 @@ GlPresent GlPlanPresent(bool intoWindow, bool fits, bool replayable, bool read, 
     return record && !read ? GlPresent::kWindowAsRecord : GlPresent::kWindowAsCopy;
 }
 
-void GlFrontBuffer::Start(D3DFORMAT color, const HostGlBuffers &window)
+GlWindowBits GlAskWindowBits()
 {
-    m_windowMatches = WindowMatchesFormats(color, window);
+    GlWindowBits bits;
+    GlForgetErrors();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // ES names the default framebuffer's colour GL_BACK.
+    const GLenum colour = GlEs() ? GL_BACK : GL_BACK_LEFT;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
+                                          GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &bits.red);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
+                                          GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &bits.green);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
+                                          GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &bits.blue);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits.depth);
+    // A window without stencil has no stencil attachment to ask the size of.
+    GLint stencilType = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
+    if (stencilType != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(
+            GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits.stencil);
+    bits.samples = HostGlWindowSamples();
+    if (bits.samples >= 0) {
+        bits.sampleBuffers = bits.samples > 0 ? 1 : 0;
+    } else {
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &bits.sampleBuffers);
+        glGetIntegerv(GL_SAMPLES, &bits.samples);
+    }
+    bits.asked = GlTakeError() == GL_NO_ERROR;
+    return bits;
 }
 
-bool GlFrontBuffer::WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &wanted)
+void GlFrontBuffer::Start(D3DFORMAT color, const HostGlBuffers &window, const GlWindowBits &bits)
+{
+    m_windowMatches = WindowMatchesFormats(color, window, bits);
+}
+
+bool GlFrontBuffer::WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &wanted,
+                                         const GlWindowBits &bits) const
 {
     const GlBufferFormats &f = m_buffers.Formats();
     // An image of these formats and the window's buffers give the same pixels for the same draws
@@ -40,37 +74,10 @@ bool GlFrontBuffer::WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &w
         return false;
     if (wanted.samples != f.samples)
         return false;
-    GlForgetErrors();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
-    // ES names the default framebuffer's colour GL_BACK.
-    const GLenum colour = GlEs() ? GL_BACK : GL_BACK_LEFT;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
-                                          GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
-                                          GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour,
-                                          GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
-                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
-    // A window without stencil has no stencil attachment to ask the size of.
-    GLint stencilType = GL_NONE;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
-                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
-    if (stencilType != GL_NONE)
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
-                                              GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
-    samples = HostGlWindowSamples();
-    if (samples >= 0) {
-        sampleBuffers = samples > 0 ? 1 : 0;
-    } else {
-        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-        glGetIntegerv(GL_SAMPLES, &samples);
-    }
-    const bool asked = GlTakeError() == GL_NO_ERROR;
-    if (!asked || red != 8 || green != 8 || blue != 8 || depth != wanted.depthBits ||
-        stencil != wanted.stencilBits || sampleBuffers != (wanted.samples > 0 ? 1 : 0) ||
-        (wanted.samples > 0 && samples != wanted.samples))
+    if (!bits.asked || bits.red != 8 || bits.green != 8 || bits.blue != 8 ||
+        bits.depth != wanted.depthBits || bits.stencil != wanted.stencilBits ||
+        bits.sampleBuffers != (wanted.samples > 0 ? 1 : 0) ||
+        (wanted.samples > 0 && bits.samples != wanted.samples))
         return false;
     // The front buffer of a multisampled window is its frame resolved into an image.
     return wanted.samples == 0 || m_buffers.ResolvesWindow();

@@ -69,6 +69,15 @@ inline bool GlShownFromWindow(GlPresent plan)
     return plan == GlPresent::kWindowAsRecord || plan == GlPresent::kWindowAsCopy;
 }
 
+// The window's buffers as GL tells them. Asked before the device sends GL any work: an answer
+// waits for everything sent before it, which in a page is a round trip to the browser's GPU
+// process that would also wait for the device's first shaders to link.
+struct GlWindowBits {
+    bool asked = false; // GL answered without an error
+    GLint red = 0, green = 0, blue = 0, depth = 0, stencil = 0, sampleBuffers = 0, samples = 0;
+};
+GlWindowBits GlAskWindowBits();
+
 class GlFrontBuffer {
   public:
     // The device's buffers, its pipeline and record of GL state, and its text: a record is drawn
@@ -77,9 +86,9 @@ class GlFrontBuffer {
         : m_buffers(buffers), m_pipeline(pipeline), m_gl(gl), m_text(text)
     {
     }
-    // Once the buffers are made: whether the window's buffers, made as window asks, give the same
-    // pixels as the back image of color's format for the same draws.
-    void Start(D3DFORMAT color, const HostGlBuffers &window);
+    // Once the buffers are made: whether the window's buffers, made as window asks and of the
+    // bits GL told, give the same pixels as the back image of color's format for the same draws.
+    void Start(D3DFORMAT color, const HostGlBuffers &window, const GlWindowBits &bits);
     bool DrawsIntoWindow() const { return m_state != State::kImages; }
     // The next frame: into the window where it fits, otherwise into the back image, and the
     // buffers' scene framebuffer bound for it. windowBound: the frame before went into the
@@ -131,7 +140,8 @@ class GlFrontBuffer {
     void CopyWindowTurnedOver(GLuint to, GLuint scratch);
     // Copies framebuffer from (0: the window's back buffer) into to, turned upside down or not.
     void Copy(GLuint from, GLuint to, bool turnedOver);
-    bool WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &window);
+    bool WindowMatchesFormats(D3DFORMAT color, const HostGlBuffers &window,
+                              const GlWindowBits &bits) const;
     bool Unread(GlResource kind, GLuint name) const;
     void DeleteUnread();
     void DeleteNow(GlResource kind, GLuint name);

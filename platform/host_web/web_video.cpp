@@ -140,7 +140,9 @@ bool HostVideoAvailable()
         return false;
     }
     // WebGL 2, without alpha: the canvas shows the frame opaque, as a window would. Its canvas
-    // keeps no frame once shown; the device keeps the front buffer itself.
+    // keeps no frame once shown; the device keeps the front buffer itself. The page makes the
+    // canvas's context with these attributes before the program starts (web/index.html), and
+    // the browser hands SDL that one: a change here goes there too.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
