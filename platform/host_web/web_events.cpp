@@ -130,11 +130,16 @@ bool HostNextEvent(HostEvent *event)
     WebWatchMovement();
     if (!g_polling) {
         if (g_swapped || g_idlePoll) {
+            int burstBytes = 0;
             if (g_swapped) {
-                WebInputAfterFrame(WebOfferNewFiles(false, WebScreenshotKeyHeld()));
+                burstBytes = WebOfferNewFiles(false, WebScreenshotKeyHeld());
                 WebFrameShown();
             }
             WebYield(kHiddenPaceMs);
+            // After the yield, in which the browser dispatched the input that waited for the
+            // thread: a key-up held back by a slow frame is in.
+            if (g_swapped)
+                WebInputAfterFrame(burstBytes);
             g_swapped = false;
         }
         g_polling = true;

@@ -40,7 +40,8 @@ void WebWatchNewFiles();
 int WebOfferNewFiles(bool end, bool holding);
 
 // The page's input beside SDL's (web_input.cpp): its listeners, from when video starts; after
-// each frame, what the touch and F12 held make of it (burstBytes: WebOfferNewFiles's answer);
+// each frame and the yield that follows it, what the touch and F12 held make of it (burstBytes:
+// WebOfferNewFiles's answer before the yield);
 // the next event of the touch, the page's controls or F12 for the program; whether a key event
 // of SDL's reaches the program (F12's do not: the page decides what the program sees of it);
 // and whether F12 is held, so that its burst goes on.
