@@ -46,6 +46,29 @@ async function holdF12Until(opened, during) {
   return { ...download, heldMs: times.keyup - times.keydown };
 }
 
+// Makes the frame that writes the next screenshot take 700 ms (window.qvSlowShot once it has);
+// with keyUp, F12 comes up in the page early in that frame, as the browser would dispatch it once
+// the frame is done, with its own time.
+async function slowNextShot(page, keyUp) {
+  await page.evaluate((up) => {
+    window.qvSlowShot = false;
+    const close = FS.close;
+    FS.close = function (stream) {
+      const shot = /\.bmp$/.test(stream.path || '');
+      const result = close.apply(this, arguments);
+      if (shot) {
+        FS.close = close;
+        const event = new KeyboardEvent('keyup', { code: 'F12', key: 'F12', keyCode: 123, bubbles: true });
+        const until = performance.now() + 700;
+        while (performance.now() < until);
+        if (up) document.dispatchEvent(event);
+        window.qvSlowShot = true;
+      }
+      return result;
+    };
+  }, keyUp);
+}
+
 describe('F12 in the page', () => {
   const served = q.servePage({ open: {} });
   let next = 0;
@@ -95,25 +118,9 @@ describe('F12 in the page', () => {
   // The frame that takes the picture is slow (writing it took 700 ms): the key-up the browser
   // had for the page meanwhile comes to the program only after it, long after its key-down.
   it('gives one BMP for a press whose key-up waited for a slow frame', async () => {
-    await served.opened.page.evaluate(() => {
-      window.qvSlowFrame = false;
-      const close = FS.close;
-      FS.close = function (stream) {
-        const shot = /\.bmp$/.test(stream.path || '');
-        const result = close.apply(this, arguments);
-        if (shot) {
-          FS.close = close;
-          const up = new KeyboardEvent('keyup', { code: 'F12', key: 'F12', keyCode: 123, bubbles: true });
-          const until = performance.now() + 700;
-          while (performance.now() < until);
-          document.dispatchEvent(up);
-          window.qvSlowFrame = true;
-        }
-        return result;
-      };
-    });
+    await slowNextShot(served.opened.page, true);
     const pressed = await holdF12Until(served.opened, async (page) => {
-      await page.waitForFunction(() => window.qvSlowFrame, { timeout: q.patience });
+      await page.waitForFunction(() => window.qvSlowShot, { timeout: q.patience });
       await q.waitFrames(page, 3);
     });
     await checkPress(pressed, 'a press with a slow frame');
@@ -132,9 +139,11 @@ describe('F12 in the page', () => {
     await check(name, shots);
   });
 
+  // The burst's first frame is slow: the hold is past half a second when its picture is taken.
   it('stops a long burst before it passes 256 MB, gives it whole and says so', async () => {
     const { page, downloads } = served.opened;
     const earlier = q.downloaded(downloads).length;
+    await slowNextShot(page, false);
     const { name, shots } = await holdF12Until(served.opened, async (held) => {
       await held.waitForFunction(() => /The burst stopped/.test(document.getElementById('saved').textContent),
         { timeout: q.patience });
