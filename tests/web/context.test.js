@@ -121,29 +121,30 @@ describe('WebGL context loss', () => {
     // Lost again while the display is being made again after it came back, at the start of
     // the loop's next turn: the browser tells of that loss only after the turn, in which the
     // context is already gone.
-    ['lost again before the loop is told, while the display is being made again', () => new Promise((done) => {
-      const gl = Module.canvas.getContext('webgl2');
-      const lose = gl.getExtension('WEBGL_lose_context');
-      const restoreOnLoss = (then) => Module.canvas.addEventListener('webglcontextlost',
-        () => setTimeout(() => {
-          lose.restoreContext();
-          then();
-        }, 0), { once: true });
-      restoreOnLoss(() => {});
-      Module.canvas.addEventListener('webglcontextrestored', () => {
-        const link = gl.linkProgram;
-        // The display's first program: a frame callback asked for now runs before the loop's.
-        gl.linkProgram = function (...args) {
-          gl.linkProgram = link;
-          requestAnimationFrame(() => {
-            lose.loseContext();
-            restoreOnLoss(done);
-          });
-          return link.apply(this, args);
-        };
-      }, { once: true });
-      lose.loseContext();
-    })],
+    ['lost again before the loop is told, while the display is being made again',
+      () => new Promise((done) => {
+        const gl = Module.canvas.getContext('webgl2');
+        const lose = gl.getExtension('WEBGL_lose_context');
+        const restoreOnLoss = (then) => Module.canvas.addEventListener('webglcontextlost',
+          () => setTimeout(() => {
+            lose.restoreContext();
+            then();
+          }, 0), { once: true });
+        restoreOnLoss(() => {});
+        Module.canvas.addEventListener('webglcontextrestored', () => {
+          const link = gl.linkProgram;
+          // The display's first program: a frame callback asked for now runs before the loop's.
+          gl.linkProgram = function (...args) {
+            gl.linkProgram = link;
+            requestAnimationFrame(() => {
+              lose.loseContext();
+              restoreOnLoss(done);
+            });
+            return link.apply(this, args);
+          };
+        }, { once: true });
+        lose.loseContext();
+      })],
   ];
   for (const [name, race] of races) {
     it(`comes back with the sphere and no error when ${name}`, async () => {
