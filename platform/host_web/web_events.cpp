@@ -133,13 +133,14 @@ bool HostNextEvent(HostEvent *event)
             int burstBytes = 0;
             if (g_swapped) {
                 burstBytes = WebOfferNewFiles(false, WebScreenshotKeyHeld());
+                WebInputAfterFrame();
                 WebFrameShown();
             }
             WebYield(kHiddenPaceMs);
             // After the yield, in which the browser dispatched the input that waited for the
             // thread: a key-up held back by a slow frame is in.
             if (g_swapped)
-                WebInputAfterFrame(burstBytes);
+                WebScreenshotKeyAfterFrame(burstBytes);
             g_swapped = false;
         }
         g_polling = true;

@@ -263,9 +263,13 @@ bool WebScreenshotKeyHeld()
     return g_f12Held || g_f12Shown;
 }
 
-void WebInputAfterFrame(int burstBytes)
+void WebInputAfterFrame()
 {
     WebTouchFrame();
+}
+
+void WebScreenshotKeyAfterFrame(int burstBytes)
+{
     // The page may have seen the key come up before the program took its key-up.
     const double upAt = WebF12UpAt();
     const bool released = upAt >= g_f12Since;
@@ -337,7 +341,8 @@ bool WebPassKey(const HostEvent &event)
     if (event.kind != HostEventKind::Key || event.virtualKey != VK_F12)
         return true;
     if (!event.down) {
-        // The program's F12 comes up after the frame that took the picture (WebInputAfterFrame).
+        // The program's F12 comes up after the frame that took the picture
+        // (WebScreenshotKeyAfterFrame).
         g_f12Held = false;
         return false;
     }

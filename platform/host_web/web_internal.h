@@ -40,13 +40,14 @@ void WebWatchNewFiles();
 int WebOfferNewFiles(bool end, bool holding);
 
 // The page's input beside SDL's (web_input.cpp): its listeners, from when video starts; after
-// each frame and the yield that follows it, what the touch and F12 held make of it (burstBytes:
-// WebOfferNewFiles's answer before the yield);
+// each frame, what the touch makes of it; after the yield that follows a frame, what F12 held
+// makes of it (burstBytes: WebOfferNewFiles's answer before the yield);
 // the next event of the touch, the page's controls or F12 for the program; whether a key event
 // of SDL's reaches the program (F12's do not: the page decides what the program sees of it);
 // and whether F12 is held, so that its burst goes on.
 void WebStartInput();
-void WebInputAfterFrame(int burstBytes);
+void WebInputAfterFrame();
+void WebScreenshotKeyAfterFrame(int burstBytes);
 bool WebTakeInput(HostEvent *event);
 bool WebPassKey(const HostEvent &event);
 bool WebScreenshotKeyHeld();
