@@ -1,9 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "gl_shader.h"
 
+#include <array>
+#include <map>
+
 namespace {
 
 bool g_compiled = false; // a program was built since the compiler was last released
+
+// The shaders of each program started and not yet finished or dropped. Kept here rather than
+// asked of GL: a page's GL cannot answer for a program of a lost context (its WebGL call gives
+// nothing and the page's GL layer fails on that), nor for one the layer forgot with it.
+std::map<GLuint, std::array<GLuint, 2>> &Started()
+{
+    static std::map<GLuint, std::array<GLuint, 2>> started;
+    return started;
+}
+
+std::array<GLuint, 2> TakeShaders(GLuint program)
+{
+    std::array<GLuint, 2> shaders = {0, 0};
+    const auto found = Started().find(program);
+    if (found != Started().end()) {
+        shaders = found->second;
+        Started().erase(found);
+    }
+    return shaders;
+}
 
 // The sources are written without their version line, which differs between GL and GL ES.
 GLuint GlCompile(GLenum kind, const char *source)
@@ -28,8 +51,11 @@ void GlReleaseCompilerIfUsed()
 GLuint GlStartProgram(const char *vertexSource, const char *fragmentSource)
 {
     GLuint program = glCreateProgram();
-    glAttachShader(program, GlCompile(GL_VERTEX_SHADER, vertexSource));
-    glAttachShader(program, GlCompile(GL_FRAGMENT_SHADER, fragmentSource));
+    const std::array<GLuint, 2> shaders = {GlCompile(GL_VERTEX_SHADER, vertexSource),
+                                           GlCompile(GL_FRAGMENT_SHADER, fragmentSource)};
+    for (GLuint shader : shaders)
+        glAttachShader(program, shader);
+    Started()[program] = shaders;
     glLinkProgram(program);
     GlSendAhead();
     g_compiled = true;
@@ -40,17 +66,17 @@ bool GlFinishProgram(GLuint program, std::string *why)
 {
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    GLuint shaders[2] = {0, 0};
-    GLsizei count = 0;
-    glGetAttachedShaders(program, 2, &count, shaders);
+    const std::array<GLuint, 2> shaders = TakeShaders(program);
     if (ok != GL_TRUE) {
         char log[2048] = {};
         *why = "";
-        for (GLsizei i = 0; i < count && why->empty(); ++i) {
+        for (GLuint shader : shaders) {
+            if (!shader || !why->empty())
+                continue;
             GLint compiled = GL_FALSE;
-            glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &compiled);
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
             if (compiled != GL_TRUE) {
-                glGetShaderInfoLog(shaders[i], sizeof log, nullptr, log);
+                glGetShaderInfoLog(shader, sizeof log, nullptr, log);
                 *why = std::string("shader does not compile: ") + log;
             }
         }
@@ -60,8 +86,8 @@ bool GlFinishProgram(GLuint program, std::string *why)
         }
     }
     // Shaders attached to a program go with it.
-    for (GLsizei i = 0; i < count; ++i)
-        glDeleteShader(shaders[i]);
+    for (GLuint shader : shaders)
+        glDeleteShader(shader);
     if (ok == GL_TRUE)
         return true;
     glDeleteProgram(program);
@@ -70,11 +96,8 @@ bool GlFinishProgram(GLuint program, std::string *why)
 
 void GlDropProgram(GLuint program)
 {
-    GLuint shaders[2] = {0, 0};
-    GLsizei count = 0;
-    glGetAttachedShaders(program, 2, &count, shaders);
-    for (GLsizei i = 0; i < count; ++i)
-        glDeleteShader(shaders[i]);
+    for (GLuint shader : TakeShaders(program))
+        glDeleteShader(shader);
     glDeleteProgram(program);
 }
 

@@ -130,13 +130,19 @@ bool HostNextEvent(HostEvent *event)
     WebWatchMovement();
     if (!g_polling) {
         if (g_swapped || g_idlePoll) {
+            int burstBytes = 0;
             if (g_swapped) {
-                WebInputAfterFrame(WebOfferNewFiles(false, WebScreenshotKeyHeld()));
+                burstBytes = WebOfferNewFiles(false, WebScreenshotKeyHeld());
                 WebFrameShown();
             }
             WebYield(kHiddenPaceMs);
-            if (g_swapped)
+            // After the yield, in which the browser dispatched the input that waited for the
+            // thread: a key-up held back by a slow frame is in, and the time the frame about to
+            // be drawn moves the camera by is known.
+            if (g_swapped) {
+                WebScreenshotKeyAfterFrame(burstBytes);
                 WebInputBeforeFrame();
+            }
             g_swapped = false;
         }
         g_polling = true;

@@ -19,7 +19,11 @@
 // the program sees F12 for one frame; held past kBurstAfterMs it sees it again, and captures
 // each frame into the burst (one tar, web_page.cpp) until the key comes up or another picture
 // would take the burst past kBurstBytes, well below what a browser was seen to drop as one
-// download; the burst then stops there, and the page says so.
+// download; the burst then stops there, and the page says so. How long the key was held is
+// told by the times of its own key-down and key-up in the page, not by when the program took
+// them: a slow frame delays both the program's poll and the browser's dispatch of the key-up,
+// and must not make a press a burst. A press that the page saw held past kBurstAfterMs is a
+// burst, of two pictures at least, however soon after the mark it came up.
 #include "web_internal.h"
 
 #include <emscripten.h>
@@ -36,7 +40,7 @@ bool g_f12Held = false;
 double g_f12Since = 0.0;
 bool g_f12Shown = false;
 bool g_burst = false;         // the hold passed kBurstAfterMs
-bool g_burstStopped = false;  // the burst reached kBurstBytes; nothing more until the key is up
+bool g_judging = false;       // whether the press is a burst is still open
 std::deque<HostEvent> g_made; // F12's changes for the program, at the next poll
 
 // The page's input, from when video starts: the key gate on the window, the focus and touch on
@@ -46,7 +50,15 @@ std::deque<HostEvent> g_made; // F12's changes for the program, at the next poll
 EM_JS(void, WebWatchInput, (), {
     if (Module.qvInput)
         return;
-    var input = Module.qvInput = {queue : []};
+    // F12's last key-down and key-up as the page saw them, in performance.now()'s milliseconds.
+    var input = Module.qvInput = {queue : [], f12 : {down : -1, up : -1}};
+    var noteF12 = function(down, at)
+    {
+        if (down)
+            input.f12.down = at;
+        else
+            input.f12.up = at;
+    };
     var kept = {
         ArrowUp : 1,
         ArrowDown : 1,
@@ -80,6 +92,8 @@ EM_JS(void, WebWatchInput, (), {
         // the pointer lock's ask and the loop's wake do not see the key either.
         if (!ours)
             event.stopImmediatePropagation();
+        else if (event.code == "F12" && !event.repeat)
+            noteF12(event.type == "keydown", event.timeStamp || performance.now());
     };
     window.addEventListener("keydown", gate, true);
     window.addEventListener("keyup", gate, true);
@@ -88,8 +102,11 @@ EM_JS(void, WebWatchInput, (), {
     var codes = {H : 72, L : 76, T : 84, P : 80, F : 70, R : 82, Control : 17, F12 : 123};
     input.key = function(name, down)
     {
-        if (codes[name])
-            input.queue.push([ 1, codes[name], down ? 1 : 0 ]);
+        if (!codes[name])
+            return;
+        if (name == "F12")
+            noteF12(down, performance.now());
+        input.queue.push([ 1, codes[name], down ? 1 : 0 ]);
     };
 
     // SDL keeps a click's default, the focus, from the canvas: in a frame of another page the
@@ -190,8 +207,8 @@ EM_JS(void, WebWatchInput, (), {
     // backward motion, half of one for each CSS pixel the fingers moved apart or together (at
     // the camera's pace, fingers spread by 200 pixels bring it a sixth nearer to the sphere).
     // The frame about to be drawn moves the camera by the time since the last one began, known
-    // now: the button is held for it only where that pays at least half of it is owed, so a
-    // slow frame never carries the camera far past the pinch.
+    // now: the button is held for it only where at least half of that time is owed, so a slow
+    // frame never carries the camera far past the pinch.
     touch.frame = function()
     {
         var now = performance.now();
@@ -220,6 +237,9 @@ EM_JS(int, WebNextInput, (int *a, int *b), {
 });
 
 EM_JS(void, WebTouchFrame, (), { Module.qvInput.touch.frame(); });
+
+EM_JS(double, WebF12DownAt, (), { return Module.qvInput.f12.down; });
+EM_JS(double, WebF12UpAt, (), { return Module.qvInput.f12.up; });
 
 EM_JS(void, WebBurstStopped, (int bytes), {
     if (Module.qvBurstStopped)
@@ -254,23 +274,33 @@ void WebInputBeforeFrame()
     WebTouchFrame();
 }
 
-void WebInputAfterFrame(int burstBytes)
+void WebScreenshotKeyAfterFrame(int burstBytes)
 {
-    const double held = emscripten_get_now() - g_f12Since;
-    if (g_f12Shown) {
-        // The frame just drawn took its picture.
-        const bool full = g_burst && burstBytes > kBurstBytes;
-        if (!g_f12Held || (!g_burst && held < kBurstAfterMs) || full) {
-            MakeF12(false);
-            if (full) {
-                g_burstStopped = true;
-                WebOfferNewFiles(true, false);
-                WebBurstStopped(kBurstBytes);
-            }
-        }
-    } else if (g_f12Held && !g_burst && !g_burstStopped && held >= kBurstAfterMs) {
+    // The page may have seen the key come up before the program took its key-up.
+    const double upAt = WebF12UpAt();
+    const bool released = upAt >= g_f12Since;
+    const bool down = g_f12Held && !released;
+    const double held = (released ? upAt : emscripten_get_now()) - g_f12Since;
+    if (g_judging && held >= kBurstAfterMs) {
+        g_judging = false;
         g_burst = true;
-        MakeF12(true);
+        // Shown still or again: the burst's next picture comes with the next frame.
+        if (!g_f12Shown)
+            MakeF12(true);
+        return;
+    }
+    if (g_judging && released)
+        g_judging = false;
+    if (!g_f12Shown)
+        return;
+    // The frame just drawn took its picture.
+    const bool full = g_burst && burstBytes > kBurstBytes;
+    if (!g_burst || !down || full) {
+        MakeF12(false);
+        if (full) {
+            WebOfferNewFiles(true, false);
+            WebBurstStopped(kBurstBytes);
+        }
     }
 }
 
@@ -317,16 +347,19 @@ bool WebPassKey(const HostEvent &event)
     if (event.kind != HostEventKind::Key || event.virtualKey != VK_F12)
         return true;
     if (!event.down) {
-        // The program's F12 comes up after the frame that took the picture (WebInputAfterFrame).
+        // The program's F12 comes up after the frame that took the picture
+        // (WebScreenshotKeyAfterFrame).
         g_f12Held = false;
         return false;
     }
     if (event.repeat || g_f12Held)
         return false;
     g_f12Held = true;
-    g_f12Since = emscripten_get_now();
+    g_f12Since = WebF12DownAt();
+    if (g_f12Since < 0.0)
+        g_f12Since = emscripten_get_now();
     g_burst = false;
-    g_burstStopped = false;
+    g_judging = true;
     if (g_f12Shown)
         return false;
     g_f12Shown = true;

@@ -39,15 +39,15 @@ void WebNoteSwap();
 void WebWatchNewFiles();
 int WebOfferNewFiles(bool end, bool holding);
 
-// The page's input beside SDL's (web_input.cpp): its listeners, from when video starts; before
-// each frame, what a pinch asks of it; after each frame, what F12 held makes of it (burstBytes:
-// WebOfferNewFiles's answer);
+// The page's input beside SDL's (web_input.cpp): its listeners, from when video starts; after
+// the yield that follows a frame, what F12 held makes of it (burstBytes: WebOfferNewFiles's
+// answer before the yield) and what a pinch asks of the frame about to be drawn;
 // the next event of the touch, the page's controls or F12 for the program; whether a key event
 // of SDL's reaches the program (F12's do not: the page decides what the program sees of it);
 // and whether F12 is held, so that its burst goes on.
 void WebStartInput();
 void WebInputBeforeFrame();
-void WebInputAfterFrame(int burstBytes);
+void WebScreenshotKeyAfterFrame(int burstBytes);
 bool WebTakeInput(HostEvent *event);
 bool WebPassKey(const HostEvent &event);
 bool WebScreenshotKeyHeld();

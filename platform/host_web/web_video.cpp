@@ -21,7 +21,10 @@ bool g_noWebGl = false; // the browser gives no WebGL 2: the page has said so
 
 // The context's events, and the loop's turns (Module.qvTurns). The objects of a lost context
 // went with it: the GL layer forgets them, or deleting them later, when the display is made
-// again, would be refused on the console.
+// again, would be refused on the console. The browser tells of the loss with an event some time
+// after the context went: a turn of the loop may come between, and the display must not be made
+// again on a context already gone (a page error, or a device whose objects are none), so every
+// poll asks the context itself as well.
 EM_JS(void, WebWatchContext, (), {
     if (Module.qvContext)
         return;
@@ -41,26 +44,38 @@ EM_JS(void, WebWatchContext, (), {
                 table[i] = null;
     };
     var canvas = Module.canvas;
+    var noteLost = function()
+    {
+        context.lost = true;
+        context.news |= 1;
+        forget(GL.buffers);
+        forget(GL.programs);
+        forget(GL.shaders);
+        forget(GL.textures);
+        forget(GL.framebuffers);
+        forget(GL.renderbuffers);
+        forget(GL.vaos);
+        forget(GL.samplers);
+        forget(GL.queries);
+        forget(GL.syncs);
+        forget(GL.transformFeedbacks);
+        wake();
+    };
+    context.check = function()
+    {
+        if (!context.lost && typeof GLctx != 'undefined' && GLctx && GLctx.isContextLost())
+            noteLost();
+    };
     canvas.addEventListener(
         'webglcontextlost', function(event) {
             // Without this the browser never gives the context back.
             event.preventDefault();
-            context.lost = true;
-            context.news |= 1;
-            forget(GL.buffers);
-            forget(GL.programs);
-            forget(GL.shaders);
-            forget(GL.textures);
-            forget(GL.framebuffers);
-            forget(GL.renderbuffers);
-            forget(GL.vaos);
-            forget(GL.samplers);
-            forget(GL.queries);
-            forget(GL.syncs);
-            forget(GL.transformFeedbacks);
+            if (!context.lost)
+                noteLost();
+            // The page tells of the loss as the browser does: only from now on can the context
+            // be given back.
             if (Module.qvDisplayLost)
                 Module.qvDisplayLost();
-            wake();
         });
     canvas.addEventListener(
         'webglcontextrestored', function() {
@@ -77,12 +92,16 @@ EM_JS(void, WebWatchContext, (), {
 // What happened to the context since the last call: 1 it was lost, 2 it came back.
 EM_JS(int, WebContextNews, (), {
     ++Module.qvTurns;
+    Module.qvContext.check();
     var news = Module.qvContext.news;
     Module.qvContext.news = 0;
     return news;
 });
 
-EM_JS(int, WebContextIsLost, (), { return Module.qvContext.lost ? 1 : 0; });
+EM_JS(int, WebContextIsLost, (), {
+    Module.qvContext.check();
+    return Module.qvContext.lost ? 1 : 0;
+});
 
 // A WebGL canvas is multisampled when its context was made with antialias; how many samples the
 // browser then gives, only GL tells.

@@ -46,8 +46,9 @@ describe('WebGL context loss', () => {
           { timeout: q.patience });
         await q.waitFrames(page, 5);
         assert.equal(await q.isFullScreen(page), mode === 'full screen');
-        // From the BMP: after a context loss, Chromium's own screenshot of the page drops the
-        // screen size set for it.
+        // From the BMP: Chromium's own screenshot of the page puts its viewport in place of the
+        // screen set for it, and the canvas, fitted to the page again, is black until the next
+        // frame.
         const bmp = await q.screenshot(page, opened.downloads);
         const full = mode === 'full screen';
         assert.deepEqual([bmp.width, bmp.height],
@@ -87,11 +88,88 @@ describe('WebGL context loss', () => {
             { timeout: q.patience });
           await q.waitFrames(page, 3);
         }
-        const sphere = (await q.measure(page, await q.canvasShot(page))).sphere;
-        assert.ok(q.isMars(sphere), `the sphere is back: ${JSON.stringify(sphere)}`);
-        assert.deepEqual(opened.problems, []);
+        await expectSphere(opened);
       } finally {
         await opened.close();
       }
     });
+
+  // Races the browser's timing leaves open, each made to happen. Each runs in the page and
+  // resolves once the context has been asked back for the last time.
+  const races = [
+    // Lost and given back while the loop waits for its next frame: its next turn finds both.
+    ['lost and back within one wait of the loop for its frame', () => new Promise((done) => {
+      const lose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+      const frame = window.requestAnimationFrame;
+      const held = [];
+      window.requestAnimationFrame = (callback) => {
+        if (callback !== Module.qvWait.shown) return frame.call(window, callback);
+        held.push(callback);
+        return 0;
+      };
+      Module.canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 0),
+        { once: true });
+      Module.canvas.addEventListener('webglcontextrestored', () => {
+        window.requestAnimationFrame = frame;
+        setTimeout(() => {
+          for (const callback of held) frame.call(window, callback);
+          done();
+        }, 0);
+      }, { once: true });
+      frame.call(window, () => lose.loseContext());
+    })],
+    // Lost again while the display is being made again after it came back, at the start of
+    // the loop's next turn: the browser tells of that loss only after the turn, in which the
+    // context is already gone.
+    ['lost again before the loop is told, while the display is being made again',
+      () => new Promise((done) => {
+        const gl = Module.canvas.getContext('webgl2');
+        const lose = gl.getExtension('WEBGL_lose_context');
+        const restoreOnLoss = (then) => Module.canvas.addEventListener('webglcontextlost',
+          () => setTimeout(() => {
+            lose.restoreContext();
+            then();
+          }, 0), { once: true });
+        restoreOnLoss(() => {});
+        Module.canvas.addEventListener('webglcontextrestored', () => {
+          const link = gl.linkProgram;
+          // The display's first program: a frame callback asked for now runs before the loop's.
+          gl.linkProgram = function (...args) {
+            gl.linkProgram = link;
+            requestAnimationFrame(() => {
+              lose.loseContext();
+              restoreOnLoss(done);
+            });
+            return link.apply(this, args);
+          };
+        }, { once: true });
+        lose.loseContext();
+      })],
+  ];
+  for (const [name, race] of races) {
+    it(`comes back with the sphere and no error when ${name}`, async () => {
+      const opened = await q.openPage(served.server, { viewport: screen, screen });
+      try {
+        const { page } = opened;
+        await page.evaluate(race);
+        await page.waitForFunction(() => /^(running|failed)$/.test(document.body.dataset.state),
+          { timeout: q.patience });
+        assert.equal(await page.evaluate(() => document.body.dataset.state), 'running',
+          opened.problems.join('\n'));
+        await q.waitFrames(page, 3);
+        await expectSphere(opened);
+      } finally {
+        await opened.close();
+      }
+    });
+  }
 });
+
+// The program's own picture (F12) shows the sphere, and the page nothing wrong.
+async function expectSphere(opened) {
+  const bmp = await q.screenshot(opened.page, opened.downloads);
+  const [x, y] = await q.canvasMiddleOnScreen(opened.page);
+  const sphere = bmp.mean(x, y, 200);
+  assert.ok(q.isMars(sphere), `the sphere is back: ${JSON.stringify(sphere)}`);
+  assert.deepEqual(opened.problems, []);
+}

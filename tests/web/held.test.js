@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// F12 in the page: a press is one BMP, however short; held past half a second it is a burst,
+// F12 in the page: a press is one BMP, however short; held past half a second (as the page saw
+// the key: from its key-down to its key-up, whatever the frames took) it is a burst,
 // every screenshot of it in one download (a browser drops most of a quick run of downloads): an
 // uncompressed tar that tar itself reads, the BMPs named on through the page's session, the page
 // saying what it saved, and nothing of them left in the page. A burst stops before it passes
@@ -17,17 +18,55 @@ const q = require('./quorvane');
 const shotName = (n) => `screen${String(n).padStart(3, '0')}.bmp`;
 const burstLimit = 256 * 1024 * 1024;
 
-// The one download F12 gives while during() runs with the key down; its name and screenshots.
+// The one download F12 gives while during() runs with the key down; its name and screenshots,
+// and how long the page saw the key held: a loaded machine may hand a quick press to the page
+// with its key-up more than half a second after its key-down.
 async function holdF12Until(opened, during) {
   const { page, downloads } = opened;
   const before = new Set(q.downloaded(downloads));
+  await page.evaluate(() => {
+    window.qvF12Times = {};
+    if (window.qvF12Noted) return;
+    window.qvF12Noted = true;
+    for (const type of ['keydown', 'keyup']) {
+      document.addEventListener(type, (event) => {
+        if (event.code === 'F12' && !event.repeat && !(type in window.qvF12Times))
+          window.qvF12Times[type] = event.timeStamp;
+      }, true);
+    }
+  });
   await page.keyboard.down('F12');
   try {
     await during(page);
   } finally {
     await page.keyboard.up('F12');
   }
-  return q.waitForDownload(downloads, before);
+  const download = await q.waitForDownload(downloads, before);
+  const times = await page.evaluate(() => window.qvF12Times);
+  return { ...download, heldMs: times.keyup - times.keydown };
+}
+
+// Makes the frame that writes the next screenshot take 700 ms (window.qvSlowShot once it has);
+// with keyUp, F12 comes up in the page early in that frame, as the browser would dispatch it once
+// the frame is done, with its own time.
+async function slowNextShot(page, keyUp) {
+  await page.evaluate((up) => {
+    window.qvSlowShot = false;
+    const close = FS.close;
+    FS.close = function (stream) {
+      const shot = /\.bmp$/.test(stream.path || '');
+      const result = close.apply(this, arguments);
+      if (shot) {
+        FS.close = close;
+        const event = new KeyboardEvent('keyup', { code: 'F12', key: 'F12', keyCode: 123, bubbles: true });
+        const until = performance.now() + 700;
+        while (performance.now() < until);
+        if (up) document.dispatchEvent(event);
+        window.qvSlowShot = true;
+      }
+      return result;
+    };
+  }, keyUp);
 }
 
 describe('F12 in the page', () => {
@@ -59,12 +98,32 @@ describe('F12 in the page', () => {
     next = last + 1;
   }
 
+  // A press the page saw held for half a second or more is rightly a burst.
+  async function checkPress(pressed, what) {
+    const { name, shots, heldMs } = pressed;
+    if (heldMs < 500)
+      assert.equal(name, shotName(next), `${what}, held ${heldMs} ms in the page`);
+    else
+      assert.ok(shots.length >= 2 && name.endsWith('.tar'), `${what}, held ${heldMs} ms: ${name}`);
+    await check(name, shots);
+  }
+
   it('gives one BMP for a press, also one let go before a frame was drawn', async () => {
     for (const frames of [0, 3]) {
-      const { name, shots } = await holdF12Until(served.opened, (page) => q.waitFrames(page, frames));
-      assert.equal(name, shotName(next), `held for ${frames} frames`);
-      await check(name, shots);
+      const pressed = await holdF12Until(served.opened, (page) => q.waitFrames(page, frames));
+      await checkPress(pressed, `held for ${frames} frames`);
     }
+  });
+
+  // The frame that takes the picture is slow (writing it took 700 ms): the key-up the browser
+  // had for the page meanwhile comes to the program only after it, long after its key-down.
+  it('gives one BMP for a press whose key-up waited for a slow frame', async () => {
+    await slowNextShot(served.opened.page, true);
+    const pressed = await holdF12Until(served.opened, async (page) => {
+      await page.waitForFunction(() => window.qvSlowShot, { timeout: q.patience });
+      await q.waitFrames(page, 3);
+    });
+    await checkPress(pressed, 'a press with a slow frame');
   });
 
   it('gives one tar of every screenshot of a burst once F12 is held past half a second', async () => {
@@ -80,8 +139,11 @@ describe('F12 in the page', () => {
     await check(name, shots);
   });
 
+  // The burst's first frame is slow: the hold is past half a second when its picture is taken.
   it('stops a long burst before it passes 256 MB, gives it whole and says so', async () => {
     const { page, downloads } = served.opened;
+    const earlier = q.downloaded(downloads).length;
+    await slowNextShot(page, false);
     const { name, shots } = await holdF12Until(served.opened, async (held) => {
       await held.waitForFunction(() => /The burst stopped/.test(document.getElementById('saved').textContent),
         { timeout: q.patience });
@@ -95,7 +157,7 @@ describe('F12 in the page', () => {
     await check(name, shots);
     // The key still held after the stop gave no more, and the next press is a picture again.
     await q.waitFrames(page, 3);
-    assert.equal(q.downloaded(downloads).length, 4);
+    assert.equal(q.downloaded(downloads).length, earlier + 1);
     const again = await holdF12Until(served.opened, () => q.waitFrames(page, 2));
     assert.equal(again.name, shotName(next));
   });

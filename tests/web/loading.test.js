@@ -16,15 +16,22 @@ const q = require('./quorvane');
 
 const site = process.env.QV_WEB_SITE;
 
-// Every text of <p id="state">, from before the page's own script runs.
+// Every text of <p id="state">, from before the page's own script runs. Each text as it was
+// set, from the mutation's own record: the observer runs after the page's microtasks, by when
+// the last count and "Starting…" (the wasm's last bytes and its end, read together) may both be
+// set.
 async function recordStates(page) {
   await page.evaluateOnNewDocument(() => {
     window.qvStates = [];
     document.addEventListener('DOMContentLoaded', () => {
       const state = document.getElementById('state');
       window.qvStates.push(state.textContent);
-      new MutationObserver(() => window.qvStates.push(state.textContent))
-        .observe(state, { childList: true, characterData: true, subtree: true });
+      new MutationObserver((records) => {
+        for (const record of records) {
+          if (record.type === 'characterData') window.qvStates.push(record.target.data);
+          for (const node of record.addedNodes) window.qvStates.push(node.textContent);
+        }
+      }).observe(state, { childList: true, characterData: true, subtree: true });
     });
   });
 }
