@@ -13,7 +13,8 @@
 # qv_desktop_stop: ends it and its session bus and Xvfb, and removes DIR's runtime directory.
 # qv_desktop_client wayland|x11: the words (env ...) that start a client of the desktop's
 #   compositor as a Wayland client or through Xwayland; of an X window manager, as an X client.
-# qv_desktop_complaints: the lines of the desktop's log that speak of a client's fault.
+# qv_desktop_complaints wayland|x11: the lines of the desktop's log that speak of a fault of a
+#   client of that kind.
 
 qv_desktop_start() {
     local name=$1 dir=$2 size=${3:-1024x768} bin
@@ -195,6 +196,11 @@ qv_desktop_client() {
 
 # What the compositors and window managers log about a client that breaks their rules.
 qv_desktop_complaints() {
+    # mutter's check of focus times blames "a buggy client" of X's _NET_ACTIVE_WINDOW even where
+    # the times are its own: a Wayland client hands it none (a nested mutter under load logs it
+    # with no X client there at all), so for one only the other complaints count.
+    local own='^$'
+    [ "$1" != wayland ] || own='last_focus_time \([0-9]+\) is greater than comparison timestamp'
     grep -iE 'buggy client|invalid window geometry|client termination|protocol error|bad value' \
-        "$QV_DESKTOP_DIR/desktop.log" || true
+        "$QV_DESKTOP_DIR/desktop.log" | grep -vE "$own" || true
 }

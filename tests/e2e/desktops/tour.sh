@@ -218,6 +218,6 @@ step "Escape"
 qv_quit || fail "the program did not end on Escape"
 [ "$QV_RC" = 0 ] || fail "Escape ended the program with exit code $QV_RC"
 [ ! -s "$QV_WORK/stderr" ] || fail "standard error: $(head -c 2000 "$QV_WORK/stderr")"
-complaints=$(qv_desktop_complaints)
+complaints=$(qv_desktop_complaints "$client")
 [ -z "$complaints" ] || fail "$desktop complains of the client: $complaints"
 echo "e2e desktop tour on $desktop ($client): passed"
