@@ -57,24 +57,23 @@ until_shot() {
         sleep 0.1
     done
 }
-# settled NAME: true when shot NAME shows the white disc (its box's centre white) in the same
-# place as the shot before it, so the camera has stopped; prints the box. The box before is kept
-# in a file, since checks run in a subshell.
-settled() {
-    local now before x y w h cx cy
+# disc_shot NAME: takes shot NAME and prints its white box; true when the box's centre is white
+# (the disc, not the frame-rate text alone).
+disc_shot() {
+    local now x y w h cx cy
+    shot "$1"
     now=$(box "$1")
-    before=$(cat "$aux/settled" 2>/dev/null) || true
-    echo "$now" >"$aux/settled"
     echo "$now"
     read -r x y w h <<<"$now"
-    [ -n "$h" ] && [ "$w" -gt 0 ] && [ "$now" = "$before" ] || return 1
+    [ -n "$h" ] && [ "$w" -gt 0 ] || return 1
     read -r cx cy _ <<<"$client"
     [ "$(e2e_pixel "$aux/$1.png" $((cx + x + w / 2)) $((cy + y + h / 2)))" = "255 255 255" ]
 }
 # settled_disc NAME: the disc's box "X Y W H", in client pixels, once it has stopped moving.
 settled_disc() {
-    rm -f "$aux/settled"
-    until_shot 20 "$1" settled || fail "the white disc did not settle: last box $(box "$1")"
+    local now
+    now=$(qv_settled "$(e2e_limit 20)" disc_shot "$1") || fail "the white disc did not settle: last box $now"
+    echo "$now"
 }
 # lit_disc NAME: shot NAME with lighting and texturing held off, so the sphere is a plain white
 # disc whatever it has turned; prints the disc's box "X Y W H" in client pixels.
@@ -82,15 +81,6 @@ lit_disc() {
     xdotool keydown l keydown t
     settled_disc "$1"
     xdotool keyup t keyup l
-}
-# same_box "X Y W H" "X Y W H": true when the two boxes agree within 2 pixels.
-same_box() {
-    local a b i
-    read -ra a <<<"$1"
-    read -ra b <<<"$2"
-    for i in 0 1 2 3; do
-        [ $((a[i] - b[i])) -le 2 ] && [ $((b[i] - a[i])) -le 2 ] || return 1
-    done
 }
 # round_disc "X Y W H" CX CY: the disc keeps its shape (as wide as high) and is centred at (CX, CY).
 round_disc() {
@@ -234,6 +224,10 @@ mouse:60,0   left    60 100
 mouse:0,60   up      60 100
 0.1:Prior    down    30 250
 EOF
+# A camera that goes on moving does not settle: with Down held the disc shrinks in every frame.
+xdotool keydown Down
+moving=$(qv_settled 2 disc_shot moving) && { xdotool keyup Down; fail "with Down held the disc settled at $moving"; }
+xdotool keyup Down
 xdotool keyup t keyup l
 
 step "R puts the camera back"
@@ -241,7 +235,7 @@ step "R puts the camera back"
 xdotool keydown r
 back=$(lit_disc reset)
 xdotool keyup r
-same_box "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
+qv_near "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
 
 step "F12 writes screenshots"
 xdotool keydown l keydown t
@@ -324,7 +318,7 @@ win=$(e2e_wait_new_window "$full")
 e2e_expect_geometry "$win" "20 30 800 600"
 client="20 30 800 600"
 disc=$(lit_disc windowed)
-same_box "$disc" "$start" || fail "back in a window the disc is at $disc, at the start it was at $start"
+qv_near "$disc" "$start" || fail "back in a window the disc is at $disc, at the start it was at $start"
 
 step "a resized window"
 xdotool windowsize --sync "$win" 640 400 || fail "xdotool could not resize the window"

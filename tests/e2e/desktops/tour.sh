@@ -69,7 +69,7 @@ disc() {
         shot "$1"
         now=$(white_box "$1")
         read -r x y w h <<<"$now"
-        [ -n "$now" ] && [ "$now" = "$before" ] && [ "$w" -gt 100 ] && [ $((w - h)) -le 4 ] &&
+        [ -n "$now" ] && qv_near "$now" "$before" && [ "$w" -gt 100 ] && [ $((w - h)) -le 4 ] &&
             [ $((h - w)) -le 4 ] && break
         [ $SECONDS -ge $deadline ] && { xdotool keyup t keyup l; fail "no round white disc settled (last '$now')"; }
         [ -n "$now" ] || xdotool keyup t keyup l
