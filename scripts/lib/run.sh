@@ -221,18 +221,18 @@ qv_keys() {
 # qv_hold SECONDS KEY...: holds the keys together, pressed in order and released in reverse (a
 # modifier such as shift goes first so that it covers the whole hold).
 qv_hold() {
-    local seconds=$1 i down=() up=()
+    local seconds=$1 i down=() up=() x11=()
     shift
-    for ((i = 1; i <= $#; i++)); do down+=("${!i}"); done
-    for ((i = $#; i >= 1; i--)); do up+=("${!i}"); done
+    for ((i = 1; i <= $#; i++)); do down+=("${!i}") && x11+=(keydown "${!i}"); done
+    x11+=(sleep "$seconds")
+    for ((i = $#; i >= 1; i--)); do up+=("${!i}") && x11+=(keyup "${!i}"); done
     if [ -n "${SWAYSOCK:-}" ]; then
         # One write, so that the input client times the hold.
         qv_wl_input "${down[@]/#/down }" "sleep $(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1000}')" \
             "${up[@]/#/up }"
     else
-        qv_keys down "${down[@]}"
-        sleep "$seconds"
-        qv_keys up "${up[@]}"
+        # One xdotool, so that starting processes on a busy machine does not lengthen the hold.
+        xdotool "${x11[@]}"
     fi
 }
 
