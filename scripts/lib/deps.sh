@@ -7,6 +7,7 @@ qv_install_packages() {
     local missing=()
     local p
     for p in "$@"; do
+        [[ " ${missing[*]} " != *" $p "* ]] || continue # named by two lists
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
             missing+=("$p")
         fi
