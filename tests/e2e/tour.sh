@@ -57,8 +57,9 @@ until_shot() {
         sleep 0.1
     done
 }
-# disc_shot NAME: takes shot NAME and prints its white box; true when the box's centre is white
-# (the disc, not the frame-rate text alone).
+# disc_shot NAME [CX CY]: takes shot NAME and prints its white box; true when the box's centre is
+# white (the disc, not the frame-rate text alone) and, when told, the disc is round and centred
+# at (CX, CY).
 disc_shot() {
     local now x y w h cx cy
     shot "$1"
@@ -66,20 +67,25 @@ disc_shot() {
     echo "$now"
     read -r x y w h <<<"$now"
     [ -n "$h" ] && [ "$w" -gt 0 ] || return 1
+    [ -z "${2:-}" ] || round_disc "$now" "$2" "$3" || return 1
     read -r cx cy _ <<<"$client"
     [ "$(e2e_pixel "$aux/$1.png" $((cx + x + w / 2)) $((cy + y + h / 2)))" = "255 255 255" ]
 }
-# settled_disc NAME: the disc's box "X Y W H", in client pixels, once it has stopped moving.
+# settled_disc NAME [CX CY]: the disc's box "X Y W H", in client pixels, once it has stopped
+# moving. With CX CY only a round disc centred there counts: after F4 or a resize a busy machine
+# can show a frame drawn for the former size in two shots running.
 settled_disc() {
     local now
-    now=$(qv_settled "$(e2e_limit 20)" disc_shot "$1") || fail "the white disc did not settle: last box $now"
+    now=$(qv_settled "$(e2e_limit 20)" disc_shot "$@") ||
+        fail "the white disc did not settle${2:+ round and centred at ($2, $3)}: last box $now"
     echo "$now"
 }
-# lit_disc NAME: shot NAME with lighting and texturing held off, so the sphere is a plain white
-# disc whatever it has turned; prints the disc's box "X Y W H" in client pixels.
+# lit_disc NAME [CX CY]: shot NAME with lighting and texturing held off, so the sphere is a plain
+# white disc whatever it has turned; prints the disc's box "X Y W H" in client pixels (as
+# settled_disc).
 lit_disc() {
     xdotool keydown l keydown t
-    settled_disc "$1"
+    settled_disc "$@"
     xdotool keyup t keyup l
 }
 # round_disc "X Y W H" CX CY: the disc keeps its shape (as wide as high) and is centred at (CX, CY).
@@ -138,8 +144,7 @@ m=$(mean_rgb plain)
 read -r r g b <<<"$m"
 [ "$r" -gt 60 ] && [ "$r" -gt "$g" ] && [ $((2 * r)) -gt $((3 * b)) ] ||
     fail "centre is not the lit, reddish texture: $r $g $b"
-start=$(lit_disc start)
-round_disc "$start" 400 300 || fail "the white disc is not round and centred: $start"
+start=$(lit_disc start 400 300)
 
 step "render switches"
 # Each switch is held on top of a base in which its effect shows whatever the sphere's turn;
@@ -233,7 +238,7 @@ xdotool keyup t keyup l
 step "R puts the camera back"
 # Held while the disc settles: each frame with R down puts the camera back.
 xdotool keydown r
-back=$(lit_disc reset)
+back=$(lit_disc reset 400 300)
 xdotool keyup r
 qv_near "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
 
@@ -311,8 +316,7 @@ e2e_press F4
 full=$(e2e_wait_new_window "$win")
 e2e_expect_geometry "$full" "0 0 1024 768"
 client="0 0 1024 768"
-disc=$(lit_disc full)
-round_disc "$disc" 512 384 || fail "full screen: the disc is not round and centred: $disc"
+lit_disc full 512 384 >/dev/null
 e2e_press F4
 win=$(e2e_wait_new_window "$full")
 e2e_expect_geometry "$win" "20 30 800 600"
@@ -324,8 +328,7 @@ step "a resized window"
 xdotool windowsize --sync "$win" 640 400 || fail "xdotool could not resize the window"
 e2e_expect_geometry "$win" "20 30 640 400"
 client="20 30 640 400"
-disc=$(lit_disc resized)
-round_disc "$disc" 320 200 || fail "640 x 400: the disc is not round and centred: $disc"
+disc=$(lit_disc resized 320 200)
 read -r _ _ _ h <<<"$disc"
 read -r _ _ _ h0 <<<"$start"
 # The view angle is kept from top to bottom.
@@ -356,8 +359,7 @@ e2e_until 20 more_screenshots_than "$before" || fail "restored, F12 wrote no scr
 xdotool keyup F12
 read -r x y _ <<<"$(e2e_geometry "$win")"
 client="$x $y 640 400"
-disc=$(lit_disc restored)
-round_disc "$disc" 320 200 || fail "restored: the disc is not round and centred: $disc"
+lit_disc restored 320 200 >/dev/null
 e2e_wm_stop
 
 step "Escape ends it"
