@@ -321,7 +321,7 @@ e2e_press F4
 win=$(e2e_wait_new_window "$full")
 e2e_expect_geometry "$win" "20 30 800 600"
 client="20 30 800 600"
-disc=$(lit_disc windowed)
+disc=$(lit_disc windowed 400 300)
 qv_near "$disc" "$start" || fail "back in a window the disc is at $disc, at the start it was at $start"
 
 step "a resized window"
