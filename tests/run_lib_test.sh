@@ -4,7 +4,8 @@
 # settings in the scratch folder, and ends with the status they give once the test opens its
 # gate (a FIFO), or ignores SIGTERM. qv_reap takes the status of a program that ended after the
 # call began, and refuses inside $(...), where bash's wait would answer -1; qv_start --as-is keeps
-# the settings file; qv_stop ends a program that ignores SIGTERM with SIGKILL.
+# the settings file; qv_stop ends a program that ignores SIGTERM with SIGKILL; qv_settled waits
+# for a still camera's disc and not a moving one's.
 #   tests/run_lib_test.sh ROOT
 set -euo pipefail
 QV_ROOT=$1
@@ -57,4 +58,34 @@ qv_start "status=0" "ignore=TERM"
 qv_until "$QV_LIMIT" test -s "$QV_WORK/started" || fail "the stand-in did not start"
 qv_stop 1
 [ "$QV_RC" = 137 ] || fail "qv_stop of a program that ignores SIGTERM: $QV_RC, not 137 (SIGKILL)"
+# qv_settled on a list of shots' boxes ("-": a shot without the disc): the box it settles on, or
+# "-" when it must not settle. A still camera's boxes differ by the sphere's turn, a moving
+# camera's go on changing.
+next_box() {
+    local n
+    n=$(cat "$QV_WORK/shot")
+    echo $((n + 1)) >"$QV_WORK/shot"
+    [ "$n" -lt ${#boxes[@]} ] && [ "${boxes[n]}" != - ] || return 1
+    echo "${boxes[n]}"
+}
+while IFS='|' read -r expected list; do
+    IFS=, read -ra boxes <<<"$list"
+    echo 0 >"$QV_WORK/shot"
+    limit=$QV_LIMIT
+    [ "$expected" != - ] || limit=1
+    rc=0
+    got=$(qv_settled "$limit" next_box) || rc=$?
+    if [ "$expected" = - ]; then
+        [ $rc -ne 0 ] || fail "qv_settled settled on $got in shots $list"
+    else
+        [ $rc -eq 0 ] && [ "$got" = "$expected" ] ||
+            fail "qv_settled on shots $list: '$got' ($rc), not $expected"
+    fi
+done <<'CASES'
+81 0 637 600|80 0 639 600,81 0 637 600
+291 88 1021 1024|288 88 1024 1024,291 88 1021 1024
+100 100 400 400|100 100 400 400,-,100 100 400 400,100 100 400 400
+-|100 100 400 400,103 100 400 400,106 100 400 400,109 100 400 400,112 100 400 400
+-|100 100 400 400,100 100 397 397,100 100 394 394,100 100 391 391,100 100 388 388
+CASES
 echo "run library: passed"

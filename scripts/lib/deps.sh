@@ -7,6 +7,7 @@ qv_install_packages() {
     local missing=()
     local p
     for p in "$@"; do
+        [[ " ${missing[*]} " != *" $p "* ]] || continue # named by two lists
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
             missing+=("$p")
         fi
@@ -25,6 +26,71 @@ qv_install_packages() {
     fi
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# qv_as_root COMMAND...: runs the command as root, through sudo when this user is not root;
+# without either it says so and fails.
+qv_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "error: this step needs root and there is no sudo: $*" >&2
+        return 1
+    fi
+}
+
+# `apt-get source` (scripts/web, for the page's libraries) needs a deb-src entry for the archive
+# the binary packages come from. When no Debian source index is configured, this writes one file
+# beside the existing sources that repeats each Debian entry as deb-src; a second run finds the
+# source index and leaves it.
+qv_ensure_deb_src() {
+    local targets
+    targets=$(apt-get indextargets --format '$(ORIGIN)|$(IDENTIFIER)|$(SOURCESENTRY)')
+    if grep -q '^Debian|Sources|' <<<"$targets"; then
+        # Entered but never fetched: the source index comes with an update.
+        if [ -z "$(apt-cache showsrc --only-source libsdl2 2>/dev/null)" ]; then
+            qv_say "Updating apt's package lists for the source index"
+            qv_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null ||
+                { echo "error: apt-get update failed." >&2 && return 1; }
+        fi
+        return 0
+    fi
+    local entries
+    entries=$(grep '^Debian|Packages|' <<<"$targets" | cut -d'|' -f3 | sort -u)
+    [ -n "$entries" ] ||
+        { echo "error: no Debian archive in the apt sources for a deb-src entry." >&2 && return 1; }
+    local dir
+    dir=$(apt-config shell D Dir::Etc::sourceparts/d | sed -e "s/^D='//" -e "s/'$//")
+    dir=${dir%/}
+    local sources="" lists="" entry file index
+    for entry in $entries; do
+        file=${entry%:*}
+        index=${entry##*:}
+        case $file in
+        *.sources)
+            # apt numbers deb822 entries by stanza; awk's paragraph mode counts the same way
+            # as long as stanzas are separated by blank lines, as apt requires.
+            sources+=$(awk -v RS= -v n="$index" 'NR == n' "$file" |
+                sed -e 's/^Types:.*/Types: deb-src/')$'\n\n'
+            ;;
+        *)
+            lists+=$(sed -n "${index}p" "$file" | sed -e 's/^deb[[:space:]]/deb-src /')$'\n'
+            ;;
+        esac
+    done
+    qv_say "Adding deb-src entries for the Debian archive (for apt-get source) to $dir"
+    if [ -n "$sources" ]; then
+        printf '# Written by Quorvane'"'"'s scripts from the deb entries beside it.\n%s' \
+            "$sources" | qv_as_root tee "$dir/quorvane-deb-src.sources" >/dev/null || return 1
+    fi
+    if [ -n "$lists" ]; then
+        printf '# Written by Quorvane'"'"'s scripts from the deb entries beside it.\n%s' \
+            "$lists" | qv_as_root tee "$dir/quorvane-deb-src.list" >/dev/null || return 1
+    fi
+    qv_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null ||
+        { echo "error: apt-get update failed after adding the deb-src entries." >&2 && return 1; }
 }
 
 # The null host's tests reach Mesa's EGL through epoxy and EGL's loader, libegl1.

@@ -59,6 +59,41 @@ qv_until() {
     done
 }
 
+# qv_near "X Y W H" "X Y W H": true when the two boxes agree within 2 px in each number, 1 px
+# more for each 512 px of width. The spinning sphere's outline (40 segments) is up to 0.3 %
+# narrower (1 - cos 4.5 degrees) from one moment to the next while the camera stands still, and
+# each edge rounds to a pixel, so two shots of a still camera seldom give the very same box.
+qv_near() {
+    local a b i most
+    read -ra a <<<"$1"
+    read -ra b <<<"$2"
+    [ ${#a[@]} -eq 4 ] && [ ${#b[@]} -eq 4 ] || return 1
+    most=$((2 + (a[2] > b[2] ? a[2] : b[2]) / 512))
+    for i in 0 1 2 3; do
+        [ $((a[i] - b[i])) -le $most ] && [ $((b[i] - a[i])) -le $most ] || return 1
+    done
+}
+
+# qv_settled SECONDS COMMAND...: waits until the camera has stopped. COMMAND takes a shot and
+# prints the white disc's box "X Y W H", true when the shot shows the disc as the caller wants
+# it; it runs every 0.2 s until two successive shots' boxes are near (qv_near), or the time is
+# up. Prints the last box; false when the disc did not settle.
+qv_settled() {
+    local deadline=$((SECONDS + $1)) before= now
+    shift
+    while :; do
+        if now=$("$@"); then
+            [ -n "$before" ] && qv_near "$now" "$before" && break
+            before=$now
+        else
+            before=
+        fi
+        [ $SECONDS -ge $deadline ] && { echo "$now"; return 1; }
+        sleep 0.2
+    done
+    echo "$now"
+}
+
 # qv_reap [SECONDS]: waits for the program to end and sets QV_RC to its exit status; fails if it
 # goes on running. Only the shell that started the program can take its status: inside $(...)
 # bash's wait answers -1 for a child of the parent that ended after the subshell began, so there
@@ -186,18 +221,18 @@ qv_keys() {
 # qv_hold SECONDS KEY...: holds the keys together, pressed in order and released in reverse (a
 # modifier such as shift goes first so that it covers the whole hold).
 qv_hold() {
-    local seconds=$1 i down=() up=()
+    local seconds=$1 i down=() up=() x11=()
     shift
-    for ((i = 1; i <= $#; i++)); do down+=("${!i}"); done
-    for ((i = $#; i >= 1; i--)); do up+=("${!i}"); done
+    for ((i = 1; i <= $#; i++)); do down+=("${!i}") && x11+=(keydown "${!i}"); done
+    x11+=(sleep "$seconds")
+    for ((i = $#; i >= 1; i--)); do up+=("${!i}") && x11+=(keyup "${!i}"); done
     if [ -n "${SWAYSOCK:-}" ]; then
         # One write, so that the input client times the hold.
         qv_wl_input "${down[@]/#/down }" "sleep $(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1000}')" \
             "${up[@]/#/up }"
     else
-        qv_keys down "${down[@]}"
-        sleep "$seconds"
-        qv_keys up "${up[@]}"
+        # One xdotool, so that starting processes on a busy machine does not lengthen the hold.
+        xdotool "${x11[@]}"
     fi
 }
 

@@ -57,40 +57,36 @@ until_shot() {
         sleep 0.1
     done
 }
-# settled NAME: true when shot NAME shows the white disc (its box's centre white) in the same
-# place as the shot before it, so the camera has stopped; prints the box. The box before is kept
-# in a file, since checks run in a subshell.
-settled() {
-    local now before x y w h cx cy
+# disc_shot NAME [CX CY]: takes shot NAME and prints its white box; true when the box's centre is
+# white (the disc, not the frame-rate text alone) and, when told, the disc is round and centred
+# at (CX, CY).
+disc_shot() {
+    local now x y w h cx cy
+    shot "$1"
     now=$(box "$1")
-    before=$(cat "$aux/settled" 2>/dev/null) || true
-    echo "$now" >"$aux/settled"
     echo "$now"
     read -r x y w h <<<"$now"
-    [ -n "$h" ] && [ "$w" -gt 0 ] && [ "$now" = "$before" ] || return 1
+    [ -n "$h" ] && [ "$w" -gt 0 ] || return 1
+    [ -z "${2:-}" ] || round_disc "$now" "$2" "$3" || return 1
     read -r cx cy _ <<<"$client"
     [ "$(e2e_pixel "$aux/$1.png" $((cx + x + w / 2)) $((cy + y + h / 2)))" = "255 255 255" ]
 }
-# settled_disc NAME: the disc's box "X Y W H", in client pixels, once it has stopped moving.
+# settled_disc NAME [CX CY]: the disc's box "X Y W H", in client pixels, once it has stopped
+# moving. With CX CY only a round disc centred there counts: after F4 or a resize a busy machine
+# can show a frame drawn for the former size in two shots running.
 settled_disc() {
-    rm -f "$aux/settled"
-    until_shot 20 "$1" settled || fail "the white disc did not settle: last box $(box "$1")"
+    local now
+    now=$(qv_settled "$(e2e_limit 20)" disc_shot "$@") ||
+        fail "the white disc did not settle${2:+ round and centred at ($2, $3)}: last box $now"
+    echo "$now"
 }
-# lit_disc NAME: shot NAME with lighting and texturing held off, so the sphere is a plain white
-# disc whatever it has turned; prints the disc's box "X Y W H" in client pixels.
+# lit_disc NAME [CX CY]: shot NAME with lighting and texturing held off, so the sphere is a plain
+# white disc whatever it has turned; prints the disc's box "X Y W H" in client pixels (as
+# settled_disc).
 lit_disc() {
     xdotool keydown l keydown t
-    settled_disc "$1"
+    settled_disc "$@"
     xdotool keyup t keyup l
-}
-# same_box "X Y W H" "X Y W H": true when the two boxes agree within 2 pixels.
-same_box() {
-    local a b i
-    read -ra a <<<"$1"
-    read -ra b <<<"$2"
-    for i in 0 1 2 3; do
-        [ $((a[i] - b[i])) -le 2 ] && [ $((b[i] - a[i])) -le 2 ] || return 1
-    done
 }
 # round_disc "X Y W H" CX CY: the disc keeps its shape (as wide as high) and is centred at (CX, CY).
 round_disc() {
@@ -148,8 +144,7 @@ m=$(mean_rgb plain)
 read -r r g b <<<"$m"
 [ "$r" -gt 60 ] && [ "$r" -gt "$g" ] && [ $((2 * r)) -gt $((3 * b)) ] ||
     fail "centre is not the lit, reddish texture: $r $g $b"
-start=$(lit_disc start)
-round_disc "$start" 400 300 || fail "the white disc is not round and centred: $start"
+start=$(lit_disc start 400 300)
 
 step "render switches"
 # Each switch is held on top of a base in which its effect shows whatever the sphere's turn;
@@ -234,14 +229,18 @@ mouse:60,0   left    60 100
 mouse:0,60   up      60 100
 0.1:Prior    down    30 250
 EOF
+# A camera that goes on moving does not settle: with Down held the disc shrinks in every frame.
+xdotool keydown Down
+moving=$(qv_settled 2 disc_shot moving) && { xdotool keyup Down; fail "with Down held the disc settled at $moving"; }
+xdotool keyup Down
 xdotool keyup t keyup l
 
 step "R puts the camera back"
 # Held while the disc settles: each frame with R down puts the camera back.
 xdotool keydown r
-back=$(lit_disc reset)
+back=$(lit_disc reset 400 300)
 xdotool keyup r
-same_box "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
+qv_near "$back" "$start" || fail "after R the disc is at $back, at the start it was at $start"
 
 step "F12 writes screenshots"
 xdotool keydown l keydown t
@@ -317,21 +316,19 @@ e2e_press F4
 full=$(e2e_wait_new_window "$win")
 e2e_expect_geometry "$full" "0 0 1024 768"
 client="0 0 1024 768"
-disc=$(lit_disc full)
-round_disc "$disc" 512 384 || fail "full screen: the disc is not round and centred: $disc"
+lit_disc full 512 384 >/dev/null
 e2e_press F4
 win=$(e2e_wait_new_window "$full")
 e2e_expect_geometry "$win" "20 30 800 600"
 client="20 30 800 600"
-disc=$(lit_disc windowed)
-same_box "$disc" "$start" || fail "back in a window the disc is at $disc, at the start it was at $start"
+disc=$(lit_disc windowed 400 300)
+qv_near "$disc" "$start" || fail "back in a window the disc is at $disc, at the start it was at $start"
 
 step "a resized window"
 xdotool windowsize --sync "$win" 640 400 || fail "xdotool could not resize the window"
 e2e_expect_geometry "$win" "20 30 640 400"
 client="20 30 640 400"
-disc=$(lit_disc resized)
-round_disc "$disc" 320 200 || fail "640 x 400: the disc is not round and centred: $disc"
+disc=$(lit_disc resized 320 200)
 read -r _ _ _ h <<<"$disc"
 read -r _ _ _ h0 <<<"$start"
 # The view angle is kept from top to bottom.
@@ -362,8 +359,7 @@ e2e_until 20 more_screenshots_than "$before" || fail "restored, F12 wrote no scr
 xdotool keyup F12
 read -r x y _ <<<"$(e2e_geometry "$win")"
 client="$x $y 640 400"
-disc=$(lit_disc restored)
-round_disc "$disc" 320 200 || fail "restored: the disc is not round and centred: $disc"
+lit_disc restored 320 200 >/dev/null
 e2e_wm_stop
 
 step "Escape ends it"

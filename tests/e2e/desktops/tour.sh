@@ -109,7 +109,7 @@ disc() {
         shot "$1"
         now=$(white_box "$1")
         read -r x y w h <<<"$now"
-        [ -n "$now" ] && [ "$now" = "$before" ] && [ "$w" -gt 100 ] && [ $((w - h)) -le 4 ] &&
+        [ -n "$now" ] && qv_near "$now" "$before" && [ "$w" -gt 100 ] && [ $((w - h)) -le 4 ] &&
             [ $((h - w)) -le 4 ] && break
         [ $SECONDS -ge $deadline ] && { release_switches; fail "no round white disc settled (last two '$before', '$now')"; }
         [ -n "$now" ] && [ "$w" -gt 100 ] || switches_unseen

@@ -92,22 +92,27 @@ wl_white_box() {
     e2e_white_box "$2" "$(wl_rect "$1")"
 }
 
-# wl_disc ID NAME: with lighting and texturing held off the sphere is a plain white disc whatever
-# it has turned; prints its box "X Y W H" in client pixels once two shots agree.
+# wl_disc ID NAME [CX CY]: with lighting and texturing held off the sphere is a plain white disc
+# whatever it has turned; prints its box "X Y W H" in client pixels once it has stopped moving.
+# With CX CY only a round disc centred there counts: after a resize or F4 a busy machine can show
+# a frame drawn for the former size in two shots running.
 wl_disc() {
-    local before= now deadline=$((SECONDS + QV_LIMIT))
+    local now
     wl_input "down l" "down t"
-    while :; do
-        wl_shot "$E2E_WORK/$2.png"
-        now=$(wl_white_box "$1" "$E2E_WORK/$2.png")
-        [ -n "$now" ] && [ "$now" = "$before" ] && break
-        [ $SECONDS -ge $deadline ] && e2e_fail "$2: the white disc did not settle (last $now)"
-        before=$now
-        sleep 0.2
-    done
+    now=$(qv_settled "$QV_LIMIT" wl_disc_shot "$1" "$E2E_WORK/$2.png" "${@:3}") ||
+        e2e_fail "$2: the white disc did not settle${3:+ round and centred at ($3, $4)} (last $now)"
     wl_input "up t" "up l"
     rm -f "$E2E_WORK/$2.png"
     echo "$now"
+}
+# wl_disc_shot ID FILE [CX CY]: takes screenshot FILE and prints view ID's white box; true when
+# there is one (round and centred at CX CY when told).
+wl_disc_shot() {
+    local now
+    wl_shot "$2"
+    now=$(wl_white_box "$1" "$2")
+    echo "$now"
+    [ -n "$now" ] && { [ -z "${3:-}" ] || wl_centred "$now" "$3" "$4"; }
 }
 
 # wl_centred "X Y W H" CX CY: the box is round (as wide as high) and centred at (CX, CY).

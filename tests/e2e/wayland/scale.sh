@@ -24,21 +24,22 @@ shot() {
 }
 
 # disc NAME: "X Y W H" at the output's pixels of the white disc (L and T held), below the
-# frame-rate text, once two shots agree.
+# frame-rate text, once it has stopped moving.
 disc() {
-    local before= now deadline=$((SECONDS + QV_LIMIT))
+    local now
     wl_input "down l" "down t"
-    while :; do
-        shot "$1"
-        now=$(convert "$shots/$1.png" -fill black -draw 'rectangle 0,0 400,100' -colorspace Gray \
-            -threshold 98% -format '%@' info: | tr 'x+' '  ' | awk '{print $3, $4, $1, $2}')
-        [ -n "$now" ] && [ "$now" = "$before" ] && break
-        [ $SECONDS -ge $deadline ] && e2e_fail "$1: the white disc did not settle (last $now)"
-        before=$now
-        sleep 0.2
-    done
+    now=$(qv_settled "$QV_LIMIT" disc_shot "$1") || e2e_fail "$1: the white disc did not settle (last $now)"
     wl_input "up t" "up l"
     echo "$now"
+}
+# disc_shot NAME: takes shot NAME and prints its white box; true when there is one.
+disc_shot() {
+    local now
+    shot "$1"
+    now=$(convert "$shots/$1.png" -fill black -draw 'rectangle 0,0 400,100' -colorspace Gray \
+        -threshold 98% -format '%@' info: | tr 'x+' '  ' | awk '{print $3, $4, $1, $2}')
+    echo "$now"
+    [ -n "$now" ]
 }
 
 # The first line of the help page (H held), where it stands over black, at the output's pixels.

@@ -53,8 +53,7 @@ e2e_until 10 help_shown || e2e_fail "H held: the help rows are not all there"
 wl_input "up h"
 
 # Mouse look: the pointer's relative motion turns the camera, so the disc moves the other way.
-start=$(wl_disc "$win" start)
-wl_centred "$start" 400 300 || e2e_fail "the white disc is not round and centred: $start"
+start=$(wl_disc "$win" start 400 300)
 wl_input "move 60 0"
 moved=$(wl_disc "$win" moved)
 read -r x0 _ <<<"$start"
@@ -62,9 +61,8 @@ read -r x1 _ <<<"$moved"
 [ $((x0 - x1)) -gt 20 ] || e2e_fail "moving the mouse right did not turn the camera: $start -> $moved"
 # Held while the disc settles: each frame with R down puts the camera back.
 wl_input "down r"
-back=$(wl_disc "$win" reset)
+wl_disc "$win" reset 400 300 >/dev/null
 wl_input "up r"
-wl_centred "$back" 400 300 || e2e_fail "R did not put the camera back: the disc is at $back"
 
 # F12 with the disc plain white: the capture is the 1024 x 768 desktop, black but for the frame,
 # which stands at (20, 30) where the program asked its window to be.

@@ -17,18 +17,14 @@ wl_expect "$win" '.name == "Quorvane" and .fullscreen_mode == 0 and
 # the windows the compositor resizes and centres below.
 read -r x y _ <<<"$(wl_rect "$win")"
 wl_input "warp $((x + 450)) $((y + 350))"
-disc=$(wl_disc "$win" start)
-wl_centred "$disc" 400 300 || e2e_fail "the white disc is not round and centred: $disc"
+wl_disc "$win" start 400 300 >/dev/null
 
 # resized W H: the compositor resizes the window, as a tiling one does every new window; the disc
 # stays round and centred (the sizes leave it clear of the frame-rate text).
 resized() {
     swaymsg "[app_id=\"quorvane\"] resize set $1 $2" >/dev/null
     wl_expect "$win" ".rect.width == $1 and .rect.height == $2"
-    local disc
-    disc=$(wl_disc "$win" "resized-$1x$2")
-    wl_centred "$disc" $(($1 / 2)) $(($2 / 2)) ||
-        e2e_fail "resized to $1 x $2: the disc is not round and centred: $disc"
+    wl_disc "$win" "resized-$1x$2" $(($1 / 2)) $(($2 / 2)) >/dev/null
 }
 for size in "1000 300" "500 400" "640 640"; do
     resized $size
@@ -49,9 +45,9 @@ for tap in 25 30; do
     wl_press F4 "$tap"
     full=$(switched "$win" 1)
     wl_expect "$full" '.rect.width == 1024 and .rect.height == 768'
-    # A full-screen window appearing under the pointer is no movement of the mouse.
-    disc=$(wl_disc "$full" "full-$tap")
-    wl_centred "$disc" 512 384 || e2e_fail "full screen: the camera moved: the disc is at $disc"
+    # A full-screen window appearing under the pointer is no movement of the mouse: the camera
+    # stays where it was, the disc centred.
+    wl_disc "$full" "full-$tap" 512 384 >/dev/null
     wl_press F4 "$tap"
     win=$(switched "$full" 0)
     wl_expect "$win" '.rect.width == 800 and .rect.height == 600'
