@@ -58,9 +58,11 @@ qv_desktop_start() {
     mutter | kwin | weston)
         # The keyboard goes to the compositor's window, and the pointer enters it (Xvfb's starts
         # at its middle, where a move to the middle would be none).
+        # Only once it is viewable: the focus on a window still being mapped fails (BadMatch).
         local id
-        id=$(xwininfo -root -children | awk '$1 ~ /^0x/ && / [0-9]+x[0-9]+\+0\+0 / {print $1; exit}')
-        [ -n "$id" ] || { echo "error: $name shows no window" >&2; return 1; }
+        qv_until "${QV_LIMIT:-60}" qv_desktop_window >/dev/null ||
+            { echo "error: $name shows no window" >&2; return 1; }
+        id=$(qv_desktop_window)
         xdotool windowfocus --sync "$id" mousemove 0 0 mousemove --sync 1 1
         ;;
     esac
@@ -129,6 +131,18 @@ qv_desktop_up() {
         [ -n "$QV_DESKTOP_XWAYLAND" ]
         ;;
     esac
+}
+
+# qv_desktop_window: the compositor's window, the screen's size at its corner, once viewable.
+qv_desktop_window() {
+    local id
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ && / [0-9]+x[0-9]+\+0\+0 / {print $1}'); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # The display of the Xwayland that the compositor started (or, weston, listens for) for its
