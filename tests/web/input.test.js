@@ -356,17 +356,25 @@ describe('the page in a frame of another page', () => {
       await frame.waitForFunction(() => Module.qvFrames > 5, { timeout: q.patience });
       const canvas = await frame.$('canvas');
       const box = await canvas.boundingBox();
-      const shot = () => page.screenshot({ encoding: 'base64', clip: box });
-      const plain = await view(page, await shot());
+      // A shot can come before the frame's next picture (the canvas just refitted shows blank):
+      // each view is taken again until it shows what it waits for, or the patience runs out.
+      const grey = ({ red, green, blue }) => Math.abs(red - green) < 6 && Math.abs(green - blue) < 6;
+      const viewUntil = async (shows) => {
+        const end = Date.now() + q.patience;
+        for (;;) {
+          const seen = await view(page, await page.screenshot({ encoding: 'base64', clip: box }));
+          if (shows(seen.colour) || Date.now() > end) return seen;
+        }
+      };
+      const plain = await viewUntil(q.isMars);
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
       assert.equal(await frame.evaluate(() => document.hasFocus()), true, 'the frame has the keyboard');
       await page.keyboard.down('t');
       await frame.waitForFunction((n) => Module.qvFrames > n, { timeout: q.patience },
         await frame.evaluate(() => Module.qvFrames + 3));
-      const held = await view(page, await shot());
+      const held = await viewUntil(grey);
       await page.keyboard.up('t');
-      const { red, green, blue } = held.colour;
-      assert.ok(q.isMars(plain.colour) && Math.abs(red - green) < 6 && Math.abs(green - blue) < 6,
+      assert.ok(q.isMars(plain.colour) && grey(held.colour),
         `T held in the frame greys the sphere: ${JSON.stringify(plain.colour)} -> ${JSON.stringify(held.colour)}`);
       assert.deepEqual(problems, []);
     } finally {
