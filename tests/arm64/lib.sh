@@ -8,7 +8,7 @@
 
 arm64_begin() {
     if ! qv_cross_hold; then
-        echo "SKIP: no complete arm64 chroot at $QV_CROSS_ROOT (scripts/package --arch arm64 or scripts/test makes it; it needs root or sudo, debootstrap and the Debian archive)"
+        echo "SKIP: no complete arm64 chroot at $QV_CROSS_ROOT (scripts/package --arch arm64 or scripts/test makes it; it needs root or sudo, debootstrap, the Debian archive and a private mount namespace, which a plain chroot cannot give)"
         exit 77
     fi
     if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
