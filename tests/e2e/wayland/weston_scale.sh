@@ -89,9 +89,18 @@ capture() {
     e2e_hold_until F12 captured
     rm -f "$E2E_WORK"/screen*.bmp
 }
+# The help page in the frame, and nothing lit outside the frame's place ($frame_box): a capture
+# with the frame elsewhere (seen now and then, its cause not settled) is said and taken again.
 help_in() {
     [ "$(convert "$1" -crop "$help_line" +repage -colorspace Gray \
-        -format '%[fx:int(255*maxima)]' info:)" -ge 240 ]
+        -format '%[fx:int(255*maxima)]' info:)" -ge 240 ] || return 1
+    local all inside
+    all=$(convert "$1" -colorspace Gray -threshold 5% -format '%[fx:int(mean*w*h)]' info:)
+    inside=$(convert "$1" -crop "$frame_box" +repage -colorspace Gray -threshold 5% \
+        -format '%[fx:int(mean*w*h)]' info:)
+    [ "$all" = "$inside" ] && return 0
+    echo "a help capture lit $((all - inside)) pixels outside the frame's place; taken again" >&2
+    return 1
 }
 # The disc drawn at the output's scale: all of it inside the frame at twice (20, 30). A frame the
 # program drew before it learnt the output's scale is not it (the output's scale may come after
@@ -151,6 +160,7 @@ sharpness() {
 # The help page's first line over black, in the capture: at twice (231, 60) plus the frame's
 # place, twice (20, 30).
 help_line=190x40+502+176
+frame_box=1600x1200+40+60
 run native
 [ "$(identify -format '%w %h' "$shots/native.bmp")" = "2048 1536" ] ||
     e2e_fail "the capture is $(identify -format '%w x %h' "$shots/native.bmp"), not the output's 2048 x 1536"
@@ -166,6 +176,7 @@ frame_pixels=$(white "$shots/frame.png")
     e2e_fail "weston shows the disc over $disc_pixels pixels, the frame has it over $frame_pixels"
 
 help_line=95x20+251+88
+frame_box=800x600+20+30
 E2E_AS+=(SDL_VIDEO_HIGHDPI_DISABLED=1)
 run reference
 convert "$shots/reference.bmp" -crop "$help_line" +repage -sample 200% "$shots/line-reference.png"
