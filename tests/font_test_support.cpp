@@ -44,7 +44,7 @@ EmptyFontconfig::~EmptyFontconfig()
     std::remove(m_path.c_str());
 }
 
-std::vector<GlTextQuad> LaidOutGlyphBoxes(const char *text, int height, RECT rect)
+std::unique_ptr<DxFontFace> OpenProgramFace(int height)
 {
     DxFontDescription d;
     d.height = height;
@@ -54,6 +54,12 @@ std::vector<GlTextQuad> LaidOutGlyphBoxes(const char *text, int height, RECT rec
     std::string why;
     std::unique_ptr<DxFontFace> face = DxFontFace::Open(d, &why);
     EXPECT_TRUE(face) << why;
+    return face;
+}
+
+std::vector<GlTextQuad> LaidOutGlyphBoxes(const char *text, int height, RECT rect)
+{
+    std::unique_ptr<DxFontFace> face = OpenProgramFace(height);
     if (!face)
         return {};
     DxGlyphCache glyphs(*face, 1024);

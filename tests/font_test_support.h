@@ -3,10 +3,15 @@
 // long as this object lives; the glyph boxes the layout gives a text.
 #pragma once
 
+#include "font_face.h"
 #include "font_layout.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// The program's bold "Arial" at height (a test failure where it cannot be opened).
+std::unique_ptr<DxFontFace> OpenProgramFace(int height);
 
 // The glyph boxes of text in the program's bold "Arial" at height, laid out from rect without
 // clipping: where the device's text must light.

@@ -29,19 +29,6 @@ extern char **environ;
 
 namespace {
 
-std::unique_ptr<DxFontFace> OverlayFace()
-{
-    DxFontDescription d;
-    d.height = 25;
-    d.weight = FW_BOLD;
-    d.quality = ANTIALIASED_QUALITY;
-    d.faceName = "Arial";
-    std::string why;
-    std::unique_ptr<DxFontFace> face = DxFontFace::Open(d, &why);
-    EXPECT_TRUE(face) << why;
-    return face;
-}
-
 std::vector<std::uint32_t> Characters(const std::string &text)
 {
     std::vector<std::uint32_t> out;
@@ -94,7 +81,7 @@ TEST(Letters, ReadAsOneCharacterEachAndIllFormedBytesAsReplacements)
 TEST(Letters, ReachTheOverlaysGlyphsOfTheirCharacters)
 {
     MadeUpLanguage made;
-    std::unique_ptr<DxFontFace> face = OverlayFace();
+    std::unique_ptr<DxFontFace> face = OpenProgramFace(25);
     ASSERT_TRUE(face);
     DxGlyphCache glyphs(*face, 1024);
     const char *row = TextsOf(MadeUpLanguage::kRow).help[0];
